@@ -122,8 +122,9 @@ void SearchRun::Timer1Timer() {
 }
 
 void SearchRun::HarvestPage() {
-    const std::string text = view_.PageText();
-    if (IsVerificationPage(text, view_.Location())) {
+    const PageSnapshot page = view_.Snapshot();
+    const std::string& text = page.Text;
+    if (IsVerificationPage(text, page.Location)) {
         StopForVerification();
         return;
     }

@@ -51,6 +51,25 @@ public:
                                                 const std::string& value) = 0;
 };
 
+// How the document shown links to a further result page, as the view sees
+// it in the document itself (not only in the rendered text).
+enum class NextPageLink {
+    None,    // no such link, or the view cannot tell
+    Link,    // a link whose text is 下一页, optional blanks, then > or ＞
+    Hidden,  // such a link whose word the page's style hides (an arrow only)
+};
+
+// What the view shows at one moment, every field taken from one document.
+struct PageSnapshot {
+    std::string Text;      // body text, GBK, block boundaries as CR LF
+    std::string Location;  // address of the document the text came from; empty when unknown
+    std::string Title;     // the document's title, GBK
+    NextPageLink NextLink = NextPageLink::None;
+    // False when the view has nothing from the page requested last (it still
+    // shows the page before it): such a snapshot is not to be read.
+    bool Current = true;
+};
+
 // The web view. Navigate returns at once while the page loads in the
 // background; it may raise an error. PageText gives the body text of the
 // document shown at this moment (loaded, partly loaded, or still the previous
@@ -63,6 +82,14 @@ public:
     // The address of the document shown, after any redirection; empty when
     // unknown.
     virtual std::string Location() { return {}; }
+    // Everything a tick reads of the page, at once. A view that knows no more
+    // than its text and address gives those.
+    virtual PageSnapshot Snapshot() {
+        PageSnapshot snapshot;
+        snapshot.Text = PageText();
+        snapshot.Location = Location();
+        return snapshot;
+    }
 };
 
 // What a run calls outside the window.
