@@ -1,5 +1,6 @@
 #include "app/WebViewPage.h"
 
+#include "app/PageSnapshotScript.h"
 #include "app/Texts.h"
 #include "platform/Error.h"
 
@@ -68,11 +69,19 @@ void WebViewPage::Navigate(const std::string& url) {
 }
 
 std::string WebViewPage::PageText() {
-    return snapshot_;
+    return snapshot_.Text;
 }
 
 std::string WebViewPage::Location() {
     return view_ ? view_->url().toEncoded().toStdString() : std::string();
+}
+
+PageSnapshot WebViewPage::Snapshot() {
+    PageSnapshot snapshot = snapshot_;
+    if (snapshot.Location.empty()) {
+        snapshot.Location = Location();
+    }
+    return snapshot;
 }
 
 QWebEngineView* WebViewPage::View() const {
@@ -85,15 +94,14 @@ void WebViewPage::RequestSnapshot() {
     }
     const std::uint64_t ticket = ++asked_;
     QPointer<WebViewPage> self(this);
-    view_->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
-                                 [self, ticket](const QVariant& result) {
-                                     // Answers come in order; a late one never replaces a newer one.
-                                     if (!self || ticket <= self->applied_) {
-                                         return;
-                                     }
-                                     self->applied_ = ticket;
-                                     self->snapshot_ = PageTextFromBrowser(result.toString());
-                                 });
+    view_->page()->runJavaScript(PageSnapshotScript(), [self, ticket](const QVariant& result) {
+        // Answers come in order; a late one never replaces a newer one.
+        if (!self || ticket <= self->applied_) {
+            return;
+        }
+        self->applied_ = ticket;
+        self->snapshot_ = PageSnapshotFromScript(result);
+    });
 }
 
 }  // namespace tavrisk::app

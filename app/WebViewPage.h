@@ -45,6 +45,9 @@ public:
     std::string PageText() override;
     // The address of the document shown, after any redirection.
     std::string Location() override;
+    // The latest snapshot: text, title and next-page link of one document,
+    // with the address that document was taken from.
+    PageSnapshot Snapshot() override;
 
     // The view, once the first page has been requested.
     [[nodiscard]] QWebEngineView* View() const;
@@ -59,7 +62,7 @@ private:
     QPointer<QWebEngineView> view_;
     bool ownsView_ = false;
     QTimer refresh_;
-    std::string snapshot_;
+    PageSnapshot snapshot_;
     std::uint64_t asked_ = 0;
     std::uint64_t applied_ = 0;
 };

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "harvest/SearchRun.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace tavrisk::app {
+
+// The script the web view runs in the shown document to take a snapshot: one
+// expression whose value is an object with the document's address ("href"),
+// its title ("title"), its body text ("text") and how it links to a further
+// result page ("next": "", "link" or "hidden").
+QString PageSnapshotScript();
+
+// The script's answer as the run reads it: text and title in GBK with line
+// feeds as CR LF, the address as it was given. An answer that is not such an
+// object (no document, no body yet) gives an empty snapshot.
+PageSnapshot PageSnapshotFromScript(const QVariant& result);
+
+}  // namespace tavrisk::app
