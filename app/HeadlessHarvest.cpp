@@ -1,4 +1,5 @@
 #include "app/HeadlessHarvest.h"
+#include "app/WebEngineLocale.h"
 
 #include "files/KeywordImport.h"
 #include "harvest/VerificationPage.h"
@@ -312,6 +313,7 @@ int HeadlessHarvestMain(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     }
+    UseChineseWebEngineLocale();
     // Qt WebEngine refuses its sandbox as root; a normal user keeps it on.
     if (geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

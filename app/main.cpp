@@ -1,6 +1,7 @@
 #include "app/Icons.h"
 #include "app/MainWindow.h"
 #include "app/Texts.h"
+#include "app/WebEngineLocale.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     if (geteuid() == 0) {
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     }
+    // The web view's own pages (an address that cannot be reached) in Chinese.
+    tavrisk::app::UseChineseWebEngineLocale();
     // The web view starts late, on the first page; it needs contexts shared from the start.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);

@@ -1,0 +1,109 @@
+#include "app/WebEngineLocale.h"
+
+#include "app/WebViewPage.h"
+#include "platform/TextCodec.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace tavrisk::app {
+namespace {
+
+// The engine reads its flags once, when it starts: the program's start-up
+// settings go in before the application is made.
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "WebEngineLocale_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        if (geteuid() == 0) {
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        }
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        UseChineseWebEngineLocale();
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+class FlagsRestored {
+public:
+    FlagsRestored() : saved_(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")) {}
+    ~FlagsRestored() { qputenv("QTWEBENGINE_CHROMIUM_FLAGS", saved_); }
+    FlagsRestored(const FlagsRestored&) = delete;
+    FlagsRestored& operator=(const FlagsRestored&) = delete;
+
+private:
+    QByteArray saved_;
+};
+
+TEST(WebEngineLocale, TheLanguageJoinsTheFlagsAlreadyGiven) {
+    const FlagsRestored restore;
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"", "--lang=zh-CN"},
+        {"--disable-gpu", "--disable-gpu --lang=zh-CN"},
+        {"--disable-gpu --lang=en-US", "--disable-gpu --lang=en-US"},  // the user's choice stays
+        {"--lang=zh-CN", "--lang=zh-CN"},                              // never twice
+    };
+    for (const auto& [before, after] : cases) {
+        if (before.isEmpty()) {
+            qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        } else {
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", before);
+        }
+        UseChineseWebEngineLocale();
+        EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), after) << before.constData();
+    }
+}
+
+// A port on this machine that nothing listens on: taken from the system and
+// given back at once.
+int ClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+    EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// An engine that cannot be reached: the view shows its own error page.
+TEST(WebEngineLocale, TheErrorPageOfAnUnreachableAddressIsChinese) {
+    App();
+    QWidget host;
+    WebViewPage view(&host);
+    view.Navigate("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/");
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!view.PageText().empty()) {
+            loop.quit();
+        }
+    });
+    poll.start(50);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);  // a guard against a hang only
+    loop.exec();
+
+    const std::string text = FromGbk(view.PageText());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find("This site can"), std::string::npos) << text;
+    EXPECT_NE(text.find("无法访问此网站"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace tavrisk::app
