@@ -24,7 +24,7 @@ SearchSession::SearchSession(TForm1& form)
       WebBrowser1(form.Panel11),
       Run(*this, WebBrowser1, Timer1,
           RunServices{
-              [this] { return GetLocalAddress(*Resolver); },
+              [this] { return LocalAddressForSearch(*Resolver); },
               [this] { Form.Button2Click(); },
           },
           RunFields{form.KeywordList, form.PageLines, form.NextKeywordIndex, FoundCount, Seen, form.SearchHost}) {

@@ -73,6 +73,8 @@ public:
         inet_pton(AF_INET, address.c_str(), &a);
         return {a};
     }
+    std::vector<InterfaceAddress> interfaces;
+    std::vector<InterfaceAddress> Interfaces() override { return interfaces; }
 };
 
 class SearchCommandsTest : public ::testing::Test {
@@ -110,6 +112,19 @@ TEST_F(SearchCommandsTest, OffLineShowsTheInformationBox) {
     EXPECT_EQ(boxes.asked[0].text, QStringLiteral("您还没有连接到网上！"));
     EXPECT_EQ(Panel(6), before);
     EXPECT_TRUE(form.SpeedButton2->isEnabled());
+}
+
+TEST_F(SearchCommandsTest, AHostNameOnLoopbackSearchesWhileAnInterfaceIsOnLine) {
+    resolver.address = "127.0.0.1";
+    InterfaceAddress eth0{};
+    inet_pton(AF_INET, "192.0.2.2", &eth0.Address);
+    eth0.Up = true;
+    resolver.interfaces = {eth0};
+    form.KeywordList.Add("a");
+    boxes.inputs.push_back(std::nullopt);
+    form.N2Click();
+    ASSERT_EQ(boxes.asked.size(), 1U);
+    EXPECT_EQ(boxes.asked[0].kind, QStringLiteral("input"));
 }
 
 TEST_F(SearchCommandsTest, AnEmptyListGoesToTheStandardErrorBox) {

@@ -11,8 +11,19 @@
 namespace tavrisk {
 namespace {
 
-// A host name and its addresses, with the system calls' behaviour: a name
-// that does not fit the buffer fails as gethostname does.
+std::vector<in_addr> Addresses(const std::vector<std::string>& texts) {
+    std::vector<in_addr> list;
+    for (const auto& text : texts) {
+        in_addr a{};
+        EXPECT_EQ(inet_pton(AF_INET, text.c_str(), &a), 1) << text;
+        list.push_back(a);
+    }
+    return list;
+}
+
+// A host name, its addresses and the network interfaces, with the system
+// calls' behaviour: a name that does not fit the buffer fails as gethostname
+// does.
 class FakeResolver : public HostResolver {
 public:
     FakeResolver(std::string name, std::vector<std::string> addresses, bool nameReadable = true)
@@ -30,17 +41,18 @@ public:
 
     std::vector<in_addr> LookUp(const char* name) override {
         lookedUp = name;
-        std::vector<in_addr> list;
-        for (const auto& text : addresses_) {
-            in_addr a{};
-            EXPECT_EQ(inet_pton(AF_INET, text.c_str(), &a), 1) << text;
-            list.push_back(a);
-        }
-        return list;
+        return Addresses(addresses_);
+    }
+
+    std::vector<InterfaceAddress> Interfaces() override {
+        interfacesAsked = true;
+        return interfaces;
     }
 
     std::size_t bufferSize = 0;
     std::string lookedUp = "<none>";
+    std::vector<InterfaceAddress> interfaces;
+    bool interfacesAsked = false;
 
 private:
     std::string name_;
@@ -97,6 +109,66 @@ TEST(ConnectivityCheck, OnlyTheExactLoopbackTextStopsTheSearch) {
         } else {
             EXPECT_EQ(shown, std::vector<std::string>{test::G("您还没有连接到网上！")});
         }
+    }
+}
+
+InterfaceAddress Interface(const std::string& text, bool up) {
+    return InterfaceAddress{Addresses({text}).at(0), up};
+}
+
+TEST(ConnectivityCheck, ALoopbackNameRefusesOnlyWithoutAnInterfaceOnLine) {
+    const InterfaceAddress lo = Interface("127.0.0.1", true);
+    struct Case {
+        std::string name;
+        std::vector<std::string> addresses;
+        std::vector<InterfaceAddress> interfaces;
+        std::string checked;
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {"loopback only", {"127.0.0.1"}, {lo}, "127.0.0.1", false},
+        {"no interfaces listed", {"127.0.0.1"}, {}, "127.0.0.1", false},
+        {"an interface on line", {"127.0.0.1"}, {lo, Interface("192.0.2.2", true)}, "192.0.2.2", true},
+        {"the first interface on line",
+         {"127.0.0.1"},
+         {lo, Interface("10.0.0.7", false), Interface("192.0.2.2", true), Interface("172.16.0.1", true)},
+         "192.0.2.2",
+         true},
+        {"the interface is down", {"127.0.0.1"}, {lo, Interface("192.0.2.2", false)}, "127.0.0.1", false},
+        {"another loopback address is no network",
+         {"127.0.0.1"},
+         {lo, Interface("127.0.1.1", true), Interface("127.255.255.254", true)},
+         "127.0.0.1",
+         false},
+        {"just outside 127.0.0.0/8", {"127.0.0.1"}, {lo, Interface("128.0.0.1", true)}, "128.0.0.1", true},
+        {"last of several is loopback", {"192.0.2.9", "127.0.0.1"}, {lo}, "127.0.0.1", false},
+        {"last of several is loopback, on line",
+         {"192.0.2.9", "127.0.0.1"},
+         {lo, Interface("192.0.2.2", true)},
+         "192.0.2.2",
+         true},
+    };
+    for (const auto& c : cases) {
+        FakeResolver resolver("desk", c.addresses);
+        resolver.interfaces = c.interfaces;
+        const std::string checked = LocalAddressForSearch(resolver);
+        EXPECT_EQ(checked, c.checked) << c.name;
+        EXPECT_EQ(CheckConnectivity(checked, [](const std::string&) {}), c.goesOn) << c.name;
+    }
+}
+
+TEST(ConnectivityCheck, InterfacesAreAskedOnlyForTheLoopbackName) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"192.0.2.9"}, "192.0.2.9"},
+        {{"127.0.0.2"}, "127.0.0.2"},
+        {{}, ""},
+        {{"127.0.0.1", "10.0.0.2"}, "10.0.0.2"},
+    };
+    for (const auto& [addresses, checked] : cases) {
+        FakeResolver resolver("desk", addresses);
+        resolver.interfaces = {Interface("192.0.2.2", true)};
+        EXPECT_EQ(LocalAddressForSearch(resolver), checked) << checked;
+        EXPECT_FALSE(resolver.interfacesAsked) << checked;
     }
 }
 
