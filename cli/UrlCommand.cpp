@@ -1,6 +1,7 @@
 // tavrisk-cli url: the query URLs of a keyword list's result pages.
 #include "cli/Commands.h"
 
+#include "files/KeywordImport.h"
 #include "harvest/QueryUrl.h"
 #include "platform/StringList.h"
 
@@ -19,7 +20,8 @@ void PrintUrlUsage(std::ostream& out) {
     out << "Usage: tavrisk-cli url [--host HOST] [--pages N] [FILE]\n"
            "用法：tavrisk-cli url [--host 主机] [--pages 页数] [文件]\n\n"
            "Prints the URLs of the first N result pages (default 1) of every line of\n"
-           "the keyword list FILE (standard input when none), one per line.\n"
+           "the keyword list FILE (standard input when none), one per line. The list is\n"
+           "GBK text; a list that is valid UTF-8 is read as UTF-8.\n"
            "  --host HOST  the search engine's host (default "
         << kDefaultSearchHost
         << ")\n"
@@ -102,12 +104,14 @@ int RunUrl(const std::vector<std::string>& args, Io& io) {
     UrlPrinter printer(io.out, host, pages);
     if (file && *file != "-") {
         StringList keywords;
-        keywords.LoadFromFile(*file);
+        LoadKeywordList(*file, keywords);
         printer.Print(keywords.Items());
     } else {
-        // Standard input, block by block, by the same line rules.
+        // Standard input, block by block, by the same reading and line rules.
         std::vector<std::string> lines;
         LooseLineSplitter splitter(lines);
+        KeywordTextDecoder decoder;
+        std::string text;
         std::vector<char> block(1 << 16);
         bool more = true;
         while (more && io.in) {
@@ -116,9 +120,16 @@ int RunUrl(const std::vector<std::string>& args, Io& io) {
             if (n == 0) {
                 break;
             }
-            more = splitter.Feed(std::string_view(block.data(), n));
+            text.clear();
+            decoder.Feed(std::string_view(block.data(), n), text);
+            more = splitter.Feed(text);
             printer.Print(lines);
             lines.clear();
+        }
+        if (more) {
+            text.clear();
+            decoder.Finish(text);
+            splitter.Feed(text);
         }
         splitter.Finish();
         printer.Print(lines);

@@ -1,11 +1,204 @@
 #include "files/KeywordImport.h"
 
+#include "platform/FileError.h"
 #include "platform/LineReader.h"
+#include "platform/TextCodec.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace tavrisk {
 
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Closes the descriptor on every way out.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~ReadOnlyFile() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+    [[nodiscard]] bool IsFolder() const {
+        struct stat st {};
+        return fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    // Like read(2), EINTR retried.
+    ssize_t Read(char* buffer, std::size_t size) const {
+        ssize_t n = 0;
+        do {
+            n = read(fd_, buffer, size);
+        } while (n < 0 && errno == EINTR);
+        return n;
+    }
+
+private:
+    int fd_;
+};
+
+// The file is exactly a UTF-8 byte-order mark.
+bool HoldsOnlyByteOrderMark(const std::string& path) {
+    const ReadOnlyFile file(path);
+    if (!file.IsOpen()) {
+        return false;
+    }
+    char head[4] = {};
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = file.Read(head + got, sizeof head - got);
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return std::string_view(head, got) == kByteOrderMark;
+}
+
+}  // namespace
+
+bool KeywordTextDecoder::Advance(unsigned char byte) {
+    if (continuations_ > 0) {
+        if (byte < low_ || byte > high_) {
+            return false;
+        }
+        --continuations_;
+        low_ = 0x80;
+        high_ = 0xBF;
+        return true;
+    }
+    if (byte < 0x80) {
+        return true;
+    }
+    // The well-formed sequences: no overlong forms, no surrogates, nothing
+    // beyond U+10FFFF.
+    if (byte >= 0xC2 && byte <= 0xDF) {
+        continuations_ = 1;
+    } else if (byte == 0xE0) {
+        continuations_ = 2;
+        low_ = 0xA0;
+    } else if (byte == 0xED) {
+        continuations_ = 2;
+        high_ = 0x9F;
+    } else if (byte >= 0xE1 && byte <= 0xEF) {
+        continuations_ = 2;
+    } else if (byte == 0xF0) {
+        continuations_ = 3;
+        low_ = 0x90;
+    } else if (byte >= 0xF1 && byte <= 0xF3) {
+        continuations_ = 3;
+    } else if (byte == 0xF4) {
+        continuations_ = 3;
+        high_ = 0x8F;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void KeywordTextDecoder::Feed(std::string_view block, std::string& out) {
+    if (state_ == State::Passing) {
+        out.append(block);
+        return;
+    }
+    if (state_ == State::Ascii) {
+        std::size_t first = 0;
+        while (first < block.size() && static_cast<unsigned char>(block[first]) < 0x80) {
+            ++first;
+        }
+        out.append(block.substr(0, first));
+        if (first == block.size()) {
+            passedAny_ = passedAny_ || first > 0;
+            return;
+        }
+        heldFromStart_ = !passedAny_ && first == 0;
+        passedAny_ = true;
+        state_ = State::Held;
+        block.remove_prefix(first);
+    }
+    for (const char c : block) {
+        if (!Advance(static_cast<unsigned char>(c))) {
+            // Not UTF-8: everything goes on as it is.
+            state_ = State::Passing;
+            out.append(held_);
+            out.append(block);
+            std::string().swap(held_);
+            return;
+        }
+    }
+    held_.append(block);
+}
+
+void KeywordTextDecoder::Finish(std::string& out) {
+    if (state_ != State::Held) {
+        return;
+    }
+    if (continuations_ > 0) {
+        // A sequence cut off by the end: not UTF-8 either.
+        state_ = State::Passing;
+        out.append(held_);
+    } else {
+        state_ = State::Converted;
+        std::string_view text = held_;
+        if (heldFromStart_ && text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+            text.remove_prefix(kByteOrderMark.size());
+        }
+        out.append(ToGbk(text));
+    }
+    std::string().swap(held_);
+}
+
+void LoadKeywordList(const std::string& path, StringList& list) {
+    const ReadOnlyFile file(path);
+    // A folder opens for reading here, but it is no file to load.
+    if (!file.IsOpen() || file.IsFolder()) {
+        ThrowCannotOpenFile(path);
+    }
+    std::vector<std::string> lines;
+    LooseLineSplitter splitter(lines);
+    KeywordTextDecoder decoder;
+    std::vector<char> buffer(1 << 16);
+    std::string text;
+    bool more = true;
+    while (more) {
+        const ssize_t n = file.Read(buffer.data(), buffer.size());
+        if (n < 0) {
+            ThrowStreamReadError();
+        }
+        text.clear();
+        if (n == 0) {
+            decoder.Finish(text);
+            splitter.Feed(text);
+            break;
+        }
+        decoder.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), text);
+        // A 0x00 in text that is decided ends the list; nothing after it counts.
+        more = splitter.Feed(text);
+    }
+    splitter.Finish();
+    list.Clear();
+    for (std::string& line : lines) {
+        list.Add(std::move(line));
+    }
+}
+
 std::size_t KeywordCountPass(const std::string& path) {
-    return CountLines(path);
+    const std::size_t count = CountLines(path);
+    // An empty UTF-8 file that carries its byte-order mark has no lines.
+    if (count == 1 && HoldsOnlyByteOrderMark(path)) {
+        return 0;
+    }
+    return count;
 }
 
 bool ImportKeywordList(KeywordImportWindow& window, StringList& keywordList, const std::string& exeDir) {
@@ -17,7 +210,7 @@ bool ImportKeywordList(KeywordImportWindow& window, StringList& keywordList, con
     const std::size_t count = KeywordCountPass(*path);
     window.SetLineCountText(std::to_string(count));
     keywordList.Clear();
-    keywordList.LoadFromFile(*path);
+    LoadKeywordList(*path, keywordList);
     window.ClearResultList();
     return true;
 }

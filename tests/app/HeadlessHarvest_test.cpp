@@ -110,6 +110,16 @@ TEST_F(HeadlessHarvestTest, StopLetsThePendingPageBeHarvestedAndTheRunFinish) {
     EXPECT_THAT(err.str(), HasSubstr("搜索已经结束！ 2 numbers found"));
 }
 
+TEST_F(HeadlessHarvestTest, AUtf8ListSearchesItsGbkWords) {
+    test::WriteFile(options.keywordFile, "\xEF\xBB\xBF广州 服装 传真：\nFAX machine\n 上海 电机\n");
+    options.start = "2";
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest, [&harvest] { harvest.Stop(); });
+    EXPECT_THAT(engine.Requests(), ElementsAreArray({Target("%C9%CF%BA%A3+%B5%E7%BB%FA", 0)}));
+    EXPECT_EQ(harvest.FoundCount(), 2);
+    EXPECT_THAT(err.str(), HasSubstr("keyword 3 of 3"));
+}
+
 // After a good page, the engine answers badly for one keyword after another:
 // an empty page, bytes that are not GBK, a redirect loop, no answer at all and
 // a page of megabytes (last: the web view may take longer than the interval

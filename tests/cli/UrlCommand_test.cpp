@@ -52,6 +52,22 @@ TEST(UrlCommand, ReadsAFileByTheListLoadersRules) {
     EXPECT_EQ(r.out, Url("a", 0) + Url("b", 0) + Url("", 0) + Url("c", 0));
 }
 
+TEST(UrlCommand, Utf8ListsGiveTheWordsOfTheirGbkText) {
+    const std::string utf8 = "\xEF\xBB\xBF广州 服装 传真：\r\nFAX machine\r\n";
+    test::TempDir dir;
+    test::WriteFile(dir.File("k.txt"), utf8);
+    EXPECT_EQ(RunCli({dir.File("k.txt")}).out, Url(kGuangzhou, 0) + Url("FAX+machine", 0));
+
+    // Standard input, long enough to come in several blocks.
+    std::string input = utf8;
+    std::string expected = Url(kGuangzhou, 0) + Url("FAX+machine", 0);
+    for (int i = 0; i < 5000; ++i) {
+        input += "广州 服装 传真：\n";
+        expected += Url(kGuangzhou, 0);
+    }
+    EXPECT_EQ(RunCli({}, input).out, expected);
+}
+
 TEST(UrlCommand, StandardInputAcrossBlocks) {
     std::string input;
     std::string expected;

@@ -93,12 +93,6 @@ TEST(KeywordImport, FileContentsGiveCountAndEntries) {
          " \t" + test::G("广州 服装 传真：") + " \r\n",
          "1",
          {" \t" + test::G("广州 服装 传真：") + " "}},
-        {"byte-order mark is part of the first line",
-         "\xEF\xBB\xBF"
-         "a\r\n",
-         "1",
-         {"\xEF\xBB\xBF"
-          "a"}},
     };
     test::TempDir dir;
     for (const auto& c : cases) {
@@ -114,6 +108,117 @@ TEST(KeywordImport, FileContentsGiveCountAndEntries) {
         EXPECT_EQ(window.panel1, c.panel1) << c.name;
         EXPECT_EQ(keywords.Items(), c.entries) << c.name;
         EXPECT_TRUE(window.results.empty()) << c.name;
+    }
+}
+
+// Lists as Linux editors write them are UTF-8; the import reads them as GBK
+// text. Everything else is read byte for byte, and the two readers' line
+// rules hold either way.
+TEST(KeywordImport, Utf8ListsBecomeGbk) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string panel1;
+        Lines entries;
+    };
+    const Case cases[] = {
+        {"GBK Chinese stays",
+         test::G("广州 服装 传真：\r\n深圳 电子 FAX:\r\n"),
+         "2",
+         {test::G("广州 服装 传真："), test::G("深圳 电子 FAX:")}},
+        {"UTF-8 Chinese",
+         "广州 服装 传真：\r\n深圳 电子 FAX:\r\n",
+         "2",
+         {test::G("广州 服装 传真："), test::G("深圳 电子 FAX:")}},
+        {"UTF-8 with a byte-order mark", bom + "广州 服装\r\n上海\r\n", "2", {test::G("广州 服装"), test::G("上海")}},
+        {"byte-order mark and ASCII", bom + "FAX machine\n", "1", {"FAX machine"}},
+        {"byte-order mark alone", bom, "0", {}},
+        {"byte-order mark and a line end", bom + "\r\n", "1", {""}},
+        {"a mark after the start is a character", "a" + bom + "\r\n", "1", {"a?"}},
+        {"pure ASCII untouched", "FAX machine\r\n~\\\x7F\x01\r\n", "2", {"FAX machine", "~\\\x7F\x01"}},
+        {"outside GBK", "广州😀 한국\r\n", "1", {test::G("广州") + "? ??"}},
+        {"UTF-8 then a GBK line: not UTF-8", "广州\r\n" + test::G("深圳") + "\r\n", "2", {"广州", test::G("深圳")}},
+        {"cut off at the end: not UTF-8", "广州\xE5\xB9", "1", {"广州\xE5\xB9"}},
+        {"overlong form: not UTF-8", "广州\xC0\xAF\r\n", "1", {"广州\xC0\xAF"}},
+        {"surrogate: not UTF-8", "广州\xED\xA0\x80\r\n", "1", {"广州\xED\xA0\x80"}},
+        {"UTF-8 lone CR, LF and CR LF",
+         "广州\r深圳\n上海\r\n北京",
+         "3",
+         {test::G("广州"), test::G("深圳"), test::G("上海"), test::G("北京")}},
+        {"UTF-8 with 0x00 in the second line",
+         std::string("广州\r\n深\0圳\r\n上海\r\n", 23),
+         "3",
+         {test::G("广州"), test::G("深")}},
+        {"UTF-8 with 0x1A after the first line",
+         "广州\r\n\x1A深圳\r\n",
+         "1",
+         {test::G("广州"), "\x1A" + test::G("深圳")}},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.File("k.txt");
+        test::WriteFile(path, c.text);
+        FakeWindow window;
+        window.chosen = path;
+        StringList keywords = OldKeywords();
+        EXPECT_EQ(Import(window, keywords), "") << c.name;
+        EXPECT_EQ(window.panel1, c.panel1) << c.name;
+        EXPECT_EQ(keywords.Items(), c.entries) << c.name;
+    }
+}
+
+// The file is read in blocks: a character across a block's end, and a list
+// that shows it is not UTF-8 only after the first blocks.
+TEST(KeywordImport, LongListsAcrossBlocks) {
+    std::string utf8;
+    Lines converted;
+    for (int i = 0; utf8.size() < 200000; ++i) {
+        // Lines of 1, 2 and 3 characters shift each character's place
+        // against the block ends.
+        const std::string line = std::string("广州深圳").substr(0, static_cast<std::size_t>(3 * (1 + i % 4)));
+        utf8 += line + "\n";
+        converted.push_back(test::G(line));
+    }
+    test::TempDir dir;
+    test::WriteFile(dir.File("utf8.txt"), utf8);
+    StringList keywords;
+    LoadKeywordList(dir.File("utf8.txt"), keywords);
+    EXPECT_EQ(keywords.Items(), converted);
+
+    const std::string mixed = utf8 + test::G("上海") + "\n";
+    test::WriteFile(dir.File("mixed.txt"), mixed);
+    LoadKeywordList(dir.File("mixed.txt"), keywords);
+    StringList raw;
+    raw.LoadFromText(mixed);
+    EXPECT_EQ(keywords.Items(), raw.Items());
+}
+
+// Text is passed on as soon as it is decided: ASCII at once, a GBK list at
+// its first character; only UTF-8 is held to the end.
+TEST(KeywordImport, TheDecoderHoldsOnlyWhatMayStillBeUtf8) {
+    struct Case {
+        std::string name;
+        std::string text;
+        std::size_t passedBeforeEnd;
+        std::string whole;
+    };
+    const Case cases[] = {
+        {"ASCII", "a\r\nb\r\n", 6, "a\r\nb\r\n"},
+        {"GBK", test::G("广州") + "\r\nb", 7, test::G("广州") + "\r\nb"},
+        {"UTF-8 after ASCII", "ab\r\n广州", 4, "ab\r\n" + test::G("广州")},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF广州", 0, test::G("广州")},
+    };
+    for (const auto& c : cases) {
+        // Byte by byte, so every character is cut by a block end.
+        KeywordTextDecoder decoder;
+        std::string out;
+        for (const char byte : c.text) {
+            decoder.Feed(std::string_view(&byte, 1), out);
+        }
+        EXPECT_EQ(out.size(), c.passedBeforeEnd) << c.name;
+        decoder.Finish(out);
+        EXPECT_EQ(out, c.whole) << c.name;
     }
 }
 
