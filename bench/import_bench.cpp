@@ -18,18 +18,18 @@ namespace {
 constexpr int kLines = 1000000;
 
 // A keyword list as the builder writes them: product phrase, space, fax
-// marker, CR LF; about 21 MB.
+// marker, CR LF; about 21 MB in GBK, 27 MB when saved as UTF-8.
 class KeywordFile {
 public:
-    KeywordFile() {
+    explicit KeywordFile(bool utf8) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tavrisk-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
         }
         dir_ = pattern;
         path_ = dir_ + "/keywords.txt";
-        const std::string product = tavrisk::ToGbk("广州 服装");
-        const std::string marker = tavrisk::ToGbk(" 传真：\r\n");
+        const std::string product = utf8 ? std::string("广州 服装") : tavrisk::ToGbk("广州 服装");
+        const std::string marker = utf8 ? std::string(" 传真：\r\n") : tavrisk::ToGbk(" 传真：\r\n");
         std::string text;
         text.reserve(static_cast<std::size_t>(kLines) * 24);
         for (int i = 0; i < kLines; ++i) {
@@ -52,17 +52,26 @@ private:
 };
 
 const KeywordFile& File() {
-    static const KeywordFile file;
+    static const KeywordFile file(false);
+    return file;
+}
+
+const KeywordFile& Utf8File() {
+    static const KeywordFile file(true);
     return file;
 }
 
 class BenchWindow : public tavrisk::KeywordImportWindow {
 public:
-    std::optional<std::string> ChooseKeywordFile(const std::string& /*folder*/) override { return File().Path(); }
+    explicit BenchWindow(const KeywordFile& file) : file_(file) {}
+    std::optional<std::string> ChooseKeywordFile(const std::string& /*folder*/) override { return file_.Path(); }
     void ShowKeywordFilePath(const std::string& /*path*/) override {}
     void SetLineCountText(const std::string& text) override { count = text; }
     void ClearResultList() override {}
     std::string count;
+
+private:
+    const KeywordFile& file_;
 };
 
 void BM_CountPass(benchmark::State& state) {
@@ -81,16 +90,26 @@ void BM_ListLoad(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(File().Bytes()));
 }
 
-void BM_Import(benchmark::State& state) {
+void Import(benchmark::State& state, const KeywordFile& file) {
     tavrisk::StringList keywords;
-    BenchWindow window;
+    BenchWindow window(file);
     while (state.KeepRunning()) {
         tavrisk::ImportKeywordList(window, keywords, "/");
     }
-    if (window.count != std::to_string(kLines) || keywords.Count() != static_cast<std::size_t>(kLines)) {
-        state.SkipWithError("wrong line count");
+    if (window.count != std::to_string(kLines) || keywords.Count() != static_cast<std::size_t>(kLines) ||
+        keywords.Item(0) != tavrisk::ToGbk("广州 服装0 传真：")) {
+        state.SkipWithError("wrong lines");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(File().Bytes()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.Bytes()));
+}
+
+void BM_Import(benchmark::State& state) {
+    Import(state, File());
+}
+
+// The same list saved as UTF-8: held whole, converted, then cut.
+void BM_ImportUtf8(benchmark::State& state) {
+    Import(state, Utf8File());
 }
 
 }  // namespace
@@ -98,5 +117,6 @@ void BM_Import(benchmark::State& state) {
 BENCHMARK(BM_CountPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportUtf8)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
