@@ -92,6 +92,7 @@ public:
         std::vector<std::string> argv = {TAVRISK_HARVEST_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> pointers;
+        pointers.reserve(argv.size() + 1);
         for (std::string& arg : argv) {
             pointers.push_back(arg.data());
         }
@@ -413,7 +414,7 @@ TEST_F(HeadlessHarvestTest, AFailedWriteToStandardOutputFailsTheProgram) {
 // that the file does not hold, and a number cut short is taken back, so the
 // next run cannot glue its first number onto half of one.
 TEST_F(HeadlessHarvestTest, AFullDiskUnderTheOutputFileFailsTheRunWithWholeNumbersOnly) {
-    test::SmallFilesystem disk(256 * 1024);
+    test::SmallFilesystem disk(std::size_t{256} * 1024);
     struct Case {
         std::string path;
         std::string before;  // the file's content, unchanged after
