@@ -177,12 +177,14 @@ HeadlessHarvest::~HeadlessHarvest() = default;
 
 bool HeadlessHarvest::Start() {
     try {
+        HarvestImport import(options_.keywordFile, err_);
+        ImportKeywordList(import, keywords_, std::string());
+        // After the import: a keyword file that cannot be read leaves no
+        // output file behind.
         OpenOutput();
         if (exitCode_) {
             return false;
         }
-        HarvestImport import(options_.keywordFile, err_);
-        ImportKeywordList(import, keywords_, std::string());
         run_.N2Click();
     } catch (const SystemError& e) {
         Fail(e.Message());
