@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,10 +85,16 @@ std::string HarvestUsage() {
            "  --help               show this text\n"
            "\n"
            "Ctrl+C stops the run: the page loading then is still read, and the run ends.\n"
+           "A second Ctrl+C, or SIGTERM, ends the run at once and tells the --start value\n"
+           "that resumes it; every number found so far is already printed and in FILE.\n"
            "When the search engine answers with its verification page, the run stops\n"
            "there and tells the --start value that resumes at the interrupted keyword.\n"
-           "Exit status: 0 when the run finished, 1 when it failed, 2 for bad arguments,\n"
-           "3 when the engine asked for verification.\n";
+           "A run none of whose pages could be loaded (host unknown or unreachable)\n"
+           "fails; otherwise the last line counts the pages that could not be loaded.\n"
+           "Exit status: 0 when the run finished, 1 when it failed (also when no page\n"
+           "could be loaded, or standard output or FILE could not be written), 2 for bad\n"
+           "arguments (also when FILE is the keyword file), 3 when the engine asked for\n"
+           "verification, 4 when a second Ctrl+C or SIGTERM ended the run.\n";
 }
 
 HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestOptions& options, std::ostream& err) {
@@ -167,22 +174,18 @@ HeadlessHarvest::HeadlessHarvest(HarvestOptions options, std::ostream& out, std:
     timer_.SetOnTimer([this] { Tick(); });
 }
 
-HeadlessHarvest::~HeadlessHarvest() {
-    if (outputFd_ >= 0) {
-        close(outputFd_);
-    }
-}
+HeadlessHarvest::~HeadlessHarvest() = default;
 
 bool HeadlessHarvest::Start() {
     try {
-        if (!options_.output.empty()) {
-            outputFd_ = open(options_.output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-            if (outputFd_ < 0) {
-                ThrowCannotCreateFile(options_.output);
-            }
-        }
         HarvestImport import(options_.keywordFile, err_);
         ImportKeywordList(import, keywords_, std::string());
+        // After the import: a keyword file that cannot be read leaves no
+        // output file behind.
+        OpenOutput();
+        if (exitCode_) {
+            return false;
+        }
         run_.N2Click();
     } catch (const SystemError& e) {
         Fail(e.Message());
@@ -198,6 +201,69 @@ void HeadlessHarvest::Stop() {
     if (!exitCode_) {
         run_.N3Click();
     }
+}
+
+void HeadlessHarvest::OpenOutput() {
+    if (options_.output.empty()) {
+        return;
+    }
+    if (!output_.Open(options_.output)) {
+        ThrowCannotCreateFile(options_.output);
+    }
+    // The numbers must never be written into the keywords, whatever name,
+    // link or hard link the file is given by.
+    struct stat output {};
+    struct stat keywords {};
+    if (fstat(output_.Descriptor(), &output) == 0 && stat(options_.keywordFile.c_str(), &keywords) == 0 &&
+        output.st_dev == keywords.st_dev && output.st_ino == keywords.st_ino) {
+        output_.Close();
+        err_ << "tavrisk-harvest: -o " << options_.output << " is the keyword file " << options_.keywordFile
+             << "; the numbers need a file of their own\nTry 'tavrisk-harvest --help'." << std::endl;
+        End(2);
+    }
+}
+
+void HeadlessHarvest::Interrupt() {
+    if (exitCode_) {
+        return;
+    }
+    timer_.SetEnabled(false);
+    const int index = nextKeywordIndex_ > 0 ? nextKeywordIndex_ - 1 : 0;
+    err_ << "tavrisk-harvest: interrupted at keyword " << index + 1 << " of " << keywords_.Count();
+    if (static_cast<std::size_t>(index) < keywords_.Count()) {
+        err_ << " (" << FromGbk(keywords_.Item(static_cast<std::size_t>(index))) << "), page "
+             << run_.PageOffset / SearchRun::kPageStep;
+    }
+    err_ << "; " << foundCount_ << " numbers found.\nResume with --start " << index << std::endl;
+    End(kExitInterrupted);
+}
+
+void HeadlessHarvest::HandleSignal(int signal) {
+    if (signal == SIGINT && interruptSignals_++ == 0) {
+        Stop();
+        if (!exitCode_) {
+            err_ << "tavrisk-harvest: the run ends once the page loading now is read; Ctrl+C again ends it at once"
+                 << std::endl;
+        }
+        return;
+    }
+    Interrupt();
+}
+
+void HeadlessHarvest::Finished() {
+    const int failed = view_.LoadsFailed();
+    if (view_.LoadsSucceeded() == 0 && foundCount_ == 0) {
+        err_ << "tavrisk-harvest: no page of the run could be loaded from " << options_.host << " (" << failed
+             << " failed); is the host right and reachable?" << std::endl;
+        End(1);
+        return;
+    }
+    err_ << "搜索已经结束！" << ' ' << foundCount_ << " numbers found";
+    if (failed > 0) {
+        err_ << ", " << failed << (failed == 1 ? " page" : " pages") << " could not be loaded";
+    }
+    err_ << std::endl;
+    End(0);
 }
 
 void HeadlessHarvest::Tick() {
@@ -224,18 +290,23 @@ void HeadlessHarvest::End(int exitCode) {
 }
 
 void HeadlessHarvest::AppendResult(const std::string& number, const NumberSource& source) {
+    // The file first: a number printed is also in the file.
+    if (output_.IsOpen() && !output_.Append(number + "\r\n")) {
+        ThrowStreamWriteError();
+    }
     if (options_.tsv) {
         NumberSource found = source;
         found.foundAt = std::time(nullptr);
-        out_ << FromGbk(TsvRow(number, found)) << std::flush;
+        Print(FromGbk(TsvRow(number, found)));
     } else {
-        out_ << number << '\n' << std::flush;
+        Print(number + '\n');
     }
-    if (outputFd_ >= 0) {
-        const std::string line = number + "\r\n";
-        if (write(outputFd_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-            ThrowStreamWriteError();
-        }
+}
+
+void HeadlessHarvest::Print(const std::string& text) {
+    out_ << text << std::flush;
+    if (!out_) {
+        ThrowStreamWriteError();
     }
 }
 
@@ -247,8 +318,7 @@ void HeadlessHarvest::SetPanelText(int panel, const std::string& text) {
         static const std::string kFinished = ToGbk("搜索已经结束！");
         static const std::string kStopping = ToGbk("终止搜索...");
         if (text == kFinished) {
-            err_ << FromGbk(text) << ' ' << foundCount_ << " numbers found" << std::endl;
-            End(0);
+            Finished();
         } else if (text == VerificationPanelText()) {
             // The run has stepped back to the interrupted keyword.
             const int index = nextKeywordIndex_;
@@ -287,8 +357,9 @@ namespace {
 
 int stopPipe[2] = {-1, -1};
 
-extern "C" void OnInterrupt(int /*signal*/) {
-    const char byte = 1;
+// Hands the signal's number to the event loop, which does the work.
+extern "C" void OnInterrupt(int signal) {
+    const char byte = static_cast<char>(signal);
     const int saved = errno;
     [[maybe_unused]] const ssize_t n = write(stopPipe[1], &byte, 1);
     errno = saved;
@@ -301,7 +372,11 @@ int HeadlessHarvestMain(int argc, char** argv) {
     HarvestOptions options;
     switch (ParseHarvestArguments(args, options, std::cerr)) {
         case HarvestArgs::Help:
-            std::cout << HarvestUsage();
+            std::cout << HarvestUsage() << std::flush;
+            if (!std::cout) {
+                std::cerr << "tavrisk-harvest: Stream write error.\n";
+                return 1;
+            }
             return 0;
         case HarvestArgs::Invalid:
             return 2;
@@ -335,8 +410,8 @@ int HeadlessHarvestMain(int argc, char** argv) {
     QObject::connect(&interrupt, &QSocketNotifier::activated, &harvest, [&harvest] {
         char byte = 0;
         while (read(stopPipe[0], &byte, 1) > 0) {
+            harvest.HandleSignal(byte);
         }
-        harvest.Stop();
     });
     struct sigaction action {};
     action.sa_handler = OnInterrupt;

@@ -2,6 +2,7 @@
 
 #include "app/QtScheduler.h"
 #include "app/WebViewPage.h"
+#include "files/LineAppender.h"
 #include "harvest/SearchRun.h"
 #include "harvest/SeenNumbers.h"
 #include "platform/StepTimer.h"
@@ -33,6 +34,8 @@ enum class HarvestArgs { Run, Help, Invalid };
 
 // Exit status when the engine asked for verification and the run stopped.
 inline constexpr int kExitVerification = 3;
+// Exit status when a second Ctrl+C or SIGTERM ended the run at once.
+inline constexpr int kExitInterrupted = 4;
 
 // Reads the arguments after the program's name. Invalid: the reason is on err.
 HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestOptions& options, std::ostream& err);
@@ -52,8 +55,16 @@ public:
     bool Start();
     // The Stop command: the pending tick harvests its page and finishes.
     void Stop();
-    // Called once when the run has finished (0), halted on an error (1) or
-    // stopped at the engine's verification page (kExitVerification).
+    // Ends the run at once (kExitInterrupted), telling where it was: the
+    // numbers found are already printed and in the output file.
+    void Interrupt();
+    // A signal delivered to the program: the first SIGINT stops the run
+    // (Stop), a second SIGINT or a SIGTERM interrupts it.
+    void HandleSignal(int signal);
+    // Called once when the run has finished (0), halted on an error (1; also
+    // when no page of the run could be loaded), stopped at the engine's
+    // verification page (kExitVerification) or was interrupted
+    // (kExitInterrupted).
     std::function<void(int exitCode)> OnEnd;
     [[nodiscard]] std::optional<int> ExitCode() const { return exitCode_; }
     [[nodiscard]] int FoundCount() const { return foundCount_; }
@@ -67,7 +78,8 @@ public:
     bool AutoSaveChecked() override { return false; }
     bool DeduplicateChecked() override { return options_.dedupe; }
     void ClearResults() override {}
-    // Prints the number and appends it to the output file.
+    // Appends the number to the output file, then prints it; a write that
+    // fails raises "Stream write error".
     void AppendResult(const std::string& number, const NumberSource& source) override;
     void RepaintNow() override {}
     void InformationBox(const std::string& text) override;
@@ -79,11 +91,19 @@ private:
     void Tick();
     void End(int exitCode);
     void Fail(const std::string& gbkMessage);
+    // Opens the -o file, refusing the keyword file itself.
+    void OpenOutput();
+    // Writes to standard output; raises "Stream write error" when it fails.
+    void Print(const std::string& text);
+    // The run went through its list (or was stopped): exit 0, or 1 when not
+    // one of its pages could be loaded.
+    void Finished();
 
     HarvestOptions options_;
     std::ostream& out_;
     std::ostream& err_;
-    int outputFd_ = -1;
+    LineAppender output_;
+    int interruptSignals_ = 0;
     QtScheduler scheduler_;
     StepTimer timer_;
     WebViewPage view_;
@@ -98,7 +118,7 @@ private:
 
 // The program: parses argv, runs the harvest on the offscreen platform, and
 // returns the exit status (0 finished, 1 error, 2 bad arguments,
-// kExitVerification).
+// kExitVerification, kExitInterrupted).
 int HeadlessHarvestMain(int argc, char** argv);
 
 }  // namespace tavrisk::app

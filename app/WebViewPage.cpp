@@ -56,6 +56,7 @@ void WebViewPage::EnsureView() {
     connect(view_, &QWebEngineView::loadProgress, this, &WebViewPage::RequestSnapshot);
     connect(view_, &QWebEngineView::loadFinished, this, &WebViewPage::RequestSnapshot);
     connect(view_, &QWebEngineView::urlChanged, this, &WebViewPage::RequestSnapshot);
+    connect(view_, &QWebEngineView::loadFinished, this, [this](bool ok) { ++(ok ? loadsSucceeded_ : loadsFailed_); });
     refresh_.start();
 }
 

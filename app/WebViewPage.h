@@ -53,6 +53,10 @@ public:
     [[nodiscard]] QWebEngineView* View() const;
     // Grows with every snapshot taken (for tests waiting for a fresh one).
     [[nodiscard]] std::uint64_t Snapshots() const { return applied_; }
+    // Page loads the view finished since it was made: those that showed a
+    // document and those that failed (no such host, refused, no answer, ...).
+    [[nodiscard]] int LoadsSucceeded() const { return loadsSucceeded_; }
+    [[nodiscard]] int LoadsFailed() const { return loadsFailed_; }
 
 private:
     void EnsureView();
@@ -65,6 +69,8 @@ private:
     PageSnapshot snapshot_;
     std::uint64_t asked_ = 0;
     std::uint64_t applied_ = 0;
+    int loadsSucceeded_ = 0;
+    int loadsFailed_ = 0;
 };
 
 // Body text as the browser gives it -> the page text of a run: line feeds as

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/LineAppender.h"
+
 #include <ctime>
 #include <string>
 
@@ -41,7 +43,7 @@ private:
     std::string folder_;
     std::string path_;
     std::string error_;
-    int fd_ = -1;
+    LineAppender file_;
 };
 
 }  // namespace tavrisk

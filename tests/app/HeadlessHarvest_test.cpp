@@ -5,18 +5,28 @@
 
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WriteFaults.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace tavrisk::app {
 namespace {
@@ -58,6 +68,78 @@ const char* const kWordPath = "/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=";
 std::string Target(const std::string& encodedWord, int pn) {
     return kWordPath + encodedWord + "&pn=" + std::to_string(pn) + "&cl=3";
 }
+
+// Waits in the event loop until done() holds; false after timeoutMs.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// tavrisk-harvest itself, run as a child with its standard output and error
+// going to files.
+class HarvestProgram {
+public:
+    HarvestProgram(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
+        std::vector<std::string> argv = {TAVRISK_HARVEST_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> pointers;
+        pointers.reserve(argv.size() + 1);
+        for (std::string& arg : argv) {
+            pointers.push_back(arg.data());
+        }
+        pointers.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int error = posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0) {
+            pid_ = -1;
+            ADD_FAILURE() << "cannot start " << pointers[0];
+        }
+    }
+    ~HarvestProgram() {
+        if (Running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    HarvestProgram(const HarvestProgram&) = delete;
+    HarvestProgram& operator=(const HarvestProgram&) = delete;
+
+    bool Running() {
+        if (pid_ > 0 && !status_ && waitpid(pid_, &waitStatus_, WNOHANG) == pid_) {
+            status_ = waitStatus_;
+        }
+        return pid_ > 0 && !status_;
+    }
+    void Signal(int signal) const { kill(pid_, signal); }
+    // The exit status once the program has ended by itself within timeoutMs;
+    // nothing when it was still running (it is then killed) or was killed.
+    std::optional<int> ExitStatus(int timeoutMs) {
+        WaitFor([this] { return !Running(); }, timeoutMs);
+        if (!status_ || !WIFEXITED(*status_)) {
+            return std::nullopt;
+        }
+        return WEXITSTATUS(*status_);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int waitStatus_ = 0;
+    std::optional<int> status_;
+};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -280,6 +362,168 @@ TEST(HarvestStart, ErrorsBeforeTheRunEndIt) {
     HeadlessHarvest harvest(options, out, err);
     EXPECT_FALSE(harvest.Start());
     EXPECT_THAT(err.str(), HasSubstr("'abc' is not a valid integer value."));
+}
+
+// With an interval of 1000 s the tick after the first is far away: a second
+// Ctrl+C, or a SIGTERM, ends the program without waiting for it, and what the
+// run found is printed and in the output file.
+TEST_F(HeadlessHarvestTest, ASecondCtrlCOrASigtermEndsTheProgramAtOnce) {
+    const std::vector<std::string> numbers = TestEngine::NumbersOn(1, 0);
+    const std::string outPath = dir.File("out.txt");
+    const std::string errPath = dir.File("err.txt");
+    const std::vector<std::vector<int>> sequences = {{SIGTERM}, {SIGINT, SIGINT}};
+    for (const std::vector<int>& sequence : sequences) {
+        SCOPED_TRACE(sequence.size() == 1 ? "SIGTERM" : "Ctrl+C twice");
+        test::WriteFile(options.output, "0571-9999999\r\n");
+        const std::size_t requested = engine.Requests().size();
+        HarvestProgram program(
+            {"--host", engine.Host(), "--interval", "1000", "--pages", "3", "-o", options.output, options.keywordFile},
+            outPath, errPath);
+        // The first tick, 8 s after the start, reads page 1 and asks for page 2.
+        ASSERT_TRUE(WaitFor(
+            [&] { return Lines(test::ReadFile(outPath)).size() == 2 && engine.Requests().size() == requested + 2; },
+            60000))
+            << test::ReadFile(errPath);
+        for (std::size_t i = 0; i < sequence.size(); ++i) {
+            program.Signal(sequence[i]);
+            if (i + 1 < sequence.size()) {
+                // The first Ctrl+C is Stop: the run waits for its tick.
+                ASSERT_TRUE(
+                    WaitFor([&] { return test::ReadFile(errPath).find("终止搜索...") != std::string::npos; }, 30000));
+                EXPECT_TRUE(program.Running());
+            }
+        }
+        EXPECT_EQ(program.ExitStatus(60000), kExitInterrupted) << test::ReadFile(errPath);
+        EXPECT_THAT(Lines(test::ReadFile(outPath)), ElementsAreArray(numbers));
+        EXPECT_EQ(test::ReadFile(options.output), "0571-9999999\r\n" + numbers[0] + "\r\n" + numbers[1] + "\r\n");
+        const std::string err = test::ReadFile(errPath);
+        EXPECT_THAT(err, HasSubstr("interrupted at keyword 1 of 3 (广州 服装 传真：), page 2; 2 numbers found"));
+        EXPECT_THAT(err, HasSubstr("Resume with --start 0"));
+        EXPECT_EQ(engine.Requests().size(), requested + 2);
+    }
+}
+
+// Standard output on a full disk: the program fails at the first number it
+// cannot print, which is already in the output file; --help checks too.
+TEST_F(HeadlessHarvestTest, AFailedWriteToStandardOutputFailsTheProgram) {
+    const std::string errPath = dir.File("err.txt");
+    HarvestProgram program({"--host", engine.Host(), "--interval", "1", "--pages", "1", "--start", "1", "-o",
+                            options.output, options.keywordFile},
+                           "/dev/full", errPath);
+    EXPECT_EQ(program.ExitStatus(60000), 1);
+    EXPECT_THAT(test::ReadFile(errPath), HasSubstr("tavrisk-harvest: Stream write error."));
+    EXPECT_EQ(test::ReadFile(options.output), "0571-9999999\r\n" + TestEngine::NumbersOn(2, 0)[0] + "\r\n");
+    EXPECT_EQ(engine.Requests().size(), 1U);  // nothing asked for after the failure
+
+    HarvestProgram help({"--help"}, "/dev/full", errPath);
+    EXPECT_EQ(help.ExitStatus(60000), 1);
+    EXPECT_THAT(test::ReadFile(errPath), HasSubstr("Stream write error"));
+}
+
+// The output file on a full disk: the run fails at once, nothing is printed
+// that the file does not hold, and a number cut short is taken back, so the
+// next run cannot glue its first number onto half of one.
+TEST_F(HeadlessHarvestTest, AFullDiskUnderTheOutputFileFailsTheRunWithWholeNumbersOnly) {
+    test::SmallFilesystem disk(std::size_t{256} * 1024);
+    struct Case {
+        std::string path;
+        std::string before;  // the file's content, unchanged after
+    };
+    std::vector<Case> cases = {{"/dev/full", ""}};
+    if (disk.Mounted()) {
+        // 4,091 bytes: the file's page has room for 5 more, the disk for none.
+        std::string text;
+        for (int i = 0; i < 291; ++i) {
+            text += "0571-9999999\r\n";
+        }
+        text += "021-12345678901\r\n";
+        test::WriteFile(disk.File("numbers.txt"), text);
+        disk.Fill();
+        cases.push_back({disk.File("numbers.txt"), text});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        options.output = c.path;
+        options.start = "1";
+        std::ostringstream out;
+        std::ostringstream err;
+        HeadlessHarvest harvest(options, out, err);
+        RunToEnd(harvest);
+        EXPECT_EQ(harvest.ExitCode(), 1);
+        EXPECT_THAT(err.str(), HasSubstr("tavrisk-harvest: Stream write error."));
+        EXPECT_EQ(out.str(), "");
+        if (!c.before.empty()) {
+            const std::string after = test::ReadFile(c.path);
+            EXPECT_EQ(after.substr(std::min(after.size(), c.before.size())), "");  // no half number added
+            EXPECT_TRUE(after == c.before);
+        }
+    }
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "no tmpfs may be mounted here: only /dev/full was tried";
+    }
+}
+
+TEST_F(HeadlessHarvestTest, TheKeywordFileIsNeverTheOutputFile) {
+    const std::string keywords = test::ReadFile(options.keywordFile);
+    std::filesystem::create_symlink(options.keywordFile, dir.File("link.txt"));
+    std::filesystem::create_hard_link(options.keywordFile, dir.File("hard.txt"));
+    struct Case {
+        std::string keywordFile;
+        std::string output;
+    };
+    const Case cases[] = {
+        {options.keywordFile, options.keywordFile},
+        {options.keywordFile, dir.File("link.txt")},
+        {dir.File("link.txt"), options.keywordFile},
+        {options.keywordFile, dir.File("hard.txt")},
+        {options.keywordFile, dir.Path() + "/./keywords.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keywordFile + " -o " + c.output);
+        HarvestOptions refused = options;
+        refused.keywordFile = c.keywordFile;
+        refused.output = c.output;
+        std::ostringstream out;
+        std::ostringstream err;
+        HeadlessHarvest harvest(refused, out, err);
+        EXPECT_FALSE(harvest.Start());
+        EXPECT_EQ(harvest.ExitCode(), 2);
+        EXPECT_THAT(err.str(), HasSubstr("-o " + c.output + " is the keyword file " + c.keywordFile));
+    }
+    EXPECT_EQ(test::ReadFile(options.keywordFile), keywords);
+}
+
+TEST_F(HeadlessHarvestTest, ARunNoneOfWhosePagesCouldBeLoadedFails) {
+    options.host = "127.0.0.1:1";  // nothing listens there
+    options.start = "1";           // two keywords of one page each
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest);
+    EXPECT_EQ(harvest.ExitCode(), 1);
+    EXPECT_THAT(Lines(err.str()).back(), HasSubstr("no page of the run could be loaded from 127.0.0.1:1 (2 failed)"));
+    EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("搜索已经结束！")));
+    EXPECT_EQ(test::ReadFile(options.output), "0571-9999999\r\n");
+}
+
+TEST(HeadlessHarvestBadAnswers, TheLastLineCountsThePagesThatCouldNotBeLoaded) {
+    App();
+    TestEngine engine;
+    engine.AddKeyword("good", 1);
+    engine.AddKeyword("late", 1);
+    engine.AnswerBadly("silent", TestEngine::BadAnswer::NoAnswer);
+    engine.AnswerBadly("loop", TestEngine::BadAnswer::RedirectLoop);
+    test::TempDir dir;
+    test::WriteFile(dir.File("keywords.txt"), "good\r\nsilent\r\nloop\r\nlate\r\n");
+    HarvestOptions options;
+    options.host = engine.Host();
+    options.interval = 1;
+    options.pages = 1;
+    options.keywordFile = dir.File("keywords.txt");
+    std::ostringstream out;
+    std::ostringstream err;
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest);
+    EXPECT_EQ(harvest.ExitCode(), 0);
+    EXPECT_EQ(Lines(err.str()).back(), "搜索已经结束！ 4 numbers found, 2 pages could not be loaded");
 }
 
 }  // namespace
