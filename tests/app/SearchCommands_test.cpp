@@ -214,6 +214,7 @@ TEST_F(SearchCommandsTest, AJournalThatCannotBeWrittenIsNotedWithoutABoxAndTheRu
         EXPECT_TRUE(form.SpeedButton2->isEnabled());
         EXPECT_THAT(tavrisk::test::ReadFile(dir.File("tavrisk.ini")), HasSubstr("process=1\r\n"));
         // Only the start prompt was a box.
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         ASSERT_EQ(boxes.asked.size(), static_cast<std::size_t>(run));
         EXPECT_EQ(boxes.asked.back().kind, QStringLiteral("input"));
     }
