@@ -17,6 +17,13 @@
 
 namespace tavrisk::app {
 
+namespace {
+
+// The status panel of the run's messages.
+constexpr int kRunMessagePanel = 6;
+
+}  // namespace
+
 SearchSession::SearchSession(TForm1& form)
     : QObject(&form),
       Form(form),
@@ -30,12 +37,6 @@ SearchSession::SearchSession(TForm1& form)
           RunFields{form.KeywordList, form.PageLines, form.NextKeywordIndex, FoundCount, Seen, form.SearchHost}) {
     Timer1.SetOnTimer([this] { Form.Timer1Timer(); });
 }
-
-namespace {
-
-constexpr int kRunMessagePanel = 6;
-
-}  // namespace
 
 QString SearchSession::JournalFailureMark() {
     return QStringLiteral("（结果日志未能写入）");
