@@ -10,12 +10,19 @@
 #include "platform/TextCodec.h"
 
 #include <QCheckBox>
-#include <QTimer>
+#include <QLabel>
 #include <QToolButton>
 
 #include <ctime>
 
 namespace tavrisk::app {
+
+namespace {
+
+// The status panel of the run's messages.
+constexpr int kRunMessagePanel = 6;
+
+}  // namespace
 
 SearchSession::SearchSession(TForm1& form)
     : QObject(&form),
@@ -29,18 +36,26 @@ SearchSession::SearchSession(TForm1& form)
           },
           RunFields{form.KeywordList, form.PageLines, form.NextKeywordIndex, FoundCount, Seen, form.SearchHost}) {
     Timer1.SetOnTimer([this] { Form.Timer1Timer(); });
-    journalNotice_.setSingleShot(true);
-    connect(&journalNotice_, &QTimer::timeout, this, &SearchSession::ShowJournalFailure);
 }
 
-void SearchSession::ShowJournalFailure() {
-    TheBoxes().Information(&Form, journalFailureText_);
+QString SearchSession::JournalFailureMark() {
+    return QStringLiteral("（结果日志未能写入）");
+}
+
+void SearchSession::ShowRunMessage() {
+    if (Form.StatusBar1 == nullptr) {
+        return;
+    }
+    Form.StatusBar1->SetPanelText(kRunMessagePanel, journalFailed_ ? runMessage_ + JournalFailureMark() : runMessage_);
 }
 
 SearchSession::~SearchSession() = default;
 
 void SearchSession::SetPanelText(int panel, const std::string& text) {
-    if (Form.StatusBar1 != nullptr) {
+    if (panel == kRunMessagePanel) {
+        runMessage_ = Qs(text);
+        ShowRunMessage();
+    } else if (Form.StatusBar1 != nullptr) {
         Form.StatusBar1->SetPanelText(panel, Qs(text));
     }
 }
@@ -75,7 +90,10 @@ bool SearchSession::DeduplicateChecked() {
 
 void SearchSession::RunStarting() {
     Journal.Start(Form.ExeDir + "results", std::time(nullptr));
-    journalFailureShown_ = false;
+    journalFailed_ = false;
+    if (Form.StatusBar1 != nullptr) {
+        Form.StatusBar1->Panel(kRunMessagePanel)->setToolTip(QString());
+    }
 }
 
 void SearchSession::ClearResults() {
@@ -90,12 +108,14 @@ void SearchSession::AppendResult(const std::string& number, const NumberSource& 
         found.foundAt = std::time(nullptr);
         Form.ListModel->Append(number, std::move(found));
     }
-    if (!Journal.Append(number) && !journalFailureShown_) {
-        journalFailureShown_ = true;
-        static const std::string kFailed = ToGbk("结果日志文件写入失败，搜索继续进行，找到的号码仍在结果列表中：\r\n");
-        // Shown once the tick is over, so the run goes on while the box is open.
-        journalFailureText_ = Qs(kFailed + Journal.Error());
-        journalNotice_.start(0);
+    if (!Journal.Append(number) && !journalFailed_) {
+        // Noted once, where the run's messages are; the run goes on at once.
+        journalFailed_ = true;
+        static const std::string kFailed = ToGbk("结果日志文件写入失败，搜索继续进行，找到的号码仍在结果列表中：\n");
+        if (Form.StatusBar1 != nullptr) {
+            Form.StatusBar1->Panel(kRunMessagePanel)->setToolTip(Qs(kFailed + Journal.Error()));
+        }
+        ShowRunMessage();
     }
 }
 

@@ -10,7 +10,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <optional>
 #include <string>
@@ -58,16 +57,21 @@ public:
     // put their own in place.
     HostResolver* Resolver = &SystemHostResolver();
     // Every number of the current run, also kept in a file in results/
-    // beside the program; a failure to write it is shown once per run.
+    // beside the program. A failure to write it is noted once per run, in
+    // status panel 6 and never in a box, so nothing waits for the user.
     ResultsJournal Journal;
     SearchRun Run;
 
-private:
-    void ShowJournalFailure();
+    // What panel 6 adds to the run's messages while the run's journal cannot
+    // be written; the panel's tip then tells why.
+    static QString JournalFailureMark();
 
-    bool journalFailureShown_ = false;
-    QTimer journalNotice_;
-    QString journalFailureText_;
+private:
+    void ShowRunMessage();
+
+    bool journalFailed_ = false;
+    // The run's last message for panel 6, shown with the failure mark.
+    QString runMessage_;
 };
 
 }  // namespace tavrisk::app

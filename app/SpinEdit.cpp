@@ -1,18 +1,72 @@
 #include "app/SpinEdit.h"
 
+#include "app/Texts.h"
+#include "platform/NumberConversion.h"
+
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionComplex>
+#include <QWindow>
 
 #include <algorithm>
-#include <limits>
 
 namespace tavrisk::app {
+namespace {
+
+// The arrows' width and the text field's left edge inside the frame. A field
+// of the design's 49 pixels then has 34 pixels for its text, enough for
+// "1000" in the window's 12-pixel font with the line edit's own margins and
+// the cursor.
+constexpr int kArrowWidth = 12;
+constexpr int kFieldLeft = 2;
+
+// The application's style with narrower arrows and a text field reaching from
+// the frame to the arrows.
+class FieldStyle : public QProxyStyle {
+public:
+    FieldStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override {
+        QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
+        if (control != CC_SpinBox || option->direction == Qt::RightToLeft) {
+            return rect;
+        }
+        const QRect up = QProxyStyle::subControlRect(control, option, SC_SpinBoxUp, widget);
+        if (up.isEmpty()) {
+            return rect;
+        }
+        const int arrowsLeft = std::max(up.left(), up.right() + 1 - kArrowWidth);
+        if (sub == SC_SpinBoxUp || sub == SC_SpinBoxDown) {
+            rect.setLeft(arrowsLeft);
+        } else if (sub == SC_SpinBoxEditField) {
+            rect.setLeft(std::min(rect.left(), kFieldLeft));
+            rect.setRight(arrowsLeft - 1);
+        }
+        return rect;
+    }
+};
+
+// One style for every spin edit, owned by the application.
+QStyle* SharedFieldStyle() {
+    static QPointer<QStyle> style;
+    if (style.isNull()) {
+        style = new FieldStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style.data();
+}
+
+}  // namespace
 
 SpinEdit::SpinEdit(int minimum, int maximum, int value, QWidget* parent)
     : QAbstractSpinBox(parent), minimum_(minimum), maximum_(maximum) {
+    setStyle(SharedFieldStyle());
     setAccelerated(false);
     setWrapping(false);
     setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -20,40 +74,13 @@ SpinEdit::SpinEdit(int minimum, int maximum, int value, QWidget* parent)
     SetValue(value);
 }
 
-std::optional<int> SpinEdit::ParseWholeNumber(const QString& text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text[i] == QLatin1Char(' ')) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    if (i == n) {
-        return std::nullopt;
-    }
-    long long magnitude = 0;
-    for (; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') {
-            return std::nullopt;
-        }
-        magnitude = magnitude * 10 + (c - u'0');
-        if (magnitude > static_cast<long long>(std::numeric_limits<int>::max()) + 1) {
-            return std::nullopt;
-        }
-    }
-    const long long value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<int>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
+SpinEdit::~SpinEdit() {
+    disconnect(windowFocus_);
 }
 
 int SpinEdit::Value() const {
-    return ParseWholeNumber(Text()).value_or(minimum_);
+    // The one reading of the field, shared with the settings write.
+    return SpinEditValue(Gbk(Text()), minimum_);
 }
 
 void SpinEdit::SetValue(int value) {
@@ -134,11 +161,51 @@ void SpinEdit::inputMethodEvent(QInputMethodEvent* event) {
     QAbstractSpinBox::inputMethodEvent(event);
 }
 
-void SpinEdit::focusOutEvent(QFocusEvent* event) {
-    QAbstractSpinBox::focusOutEvent(event);
+void SpinEdit::CorrectTypedValue() {
     const int value = Value();
     if (Clamp(value) != value) {
         SetValue(value);
+    }
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent* event) {
+    QAbstractSpinBox::focusOutEvent(event);
+    // The field's own context menu (Paste, ...) leaves the typing unfinished;
+    // any other popup ends it.
+    const QWidget* popup = QApplication::activePopupWidget();
+    const bool ownMenu = event->reason() == Qt::PopupFocusReason && popup != nullptr &&
+                         (popup->parentWidget() == this || popup->parentWidget() == lineEdit());
+    if (!ownMenu) {
+        CorrectTypedValue();
+    }
+}
+
+void SpinEdit::changeEvent(QEvent* event) {
+    QAbstractSpinBox::changeEvent(event);
+    // The window gave the activation away, to another window or a popup: the
+    // field has lost the user's focus even where Qt sends it no focus event.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        CorrectTypedValue();
+    }
+}
+
+void SpinEdit::showEvent(QShowEvent* event) {
+    QAbstractSpinBox::showEvent(event);
+    WatchWindowFocus();
+}
+
+void SpinEdit::WatchWindowFocus() {
+    // Inside a window that is not active, a click moves the focus without any
+    // focus event; the window's focus object still changes.
+    disconnect(windowFocus_);
+    if (QWindow* handle = window()->windowHandle()) {
+        windowFocus_ = connect(handle, &QWindow::focusObjectChanged, this, &SpinEdit::WindowFocusMoved);
+    }
+}
+
+void SpinEdit::WindowFocusMoved(QObject* focus) {
+    if (focus != this && focus != lineEdit()) {
+        CorrectTypedValue();
     }
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QAbstractSpinBox>
+#include <QMetaObject>
 #include <QString>
-
-#include <optional>
 
 namespace tavrisk::app {
 
@@ -13,14 +12,23 @@ namespace tavrisk::app {
 // - The arrows step by 1 from the value read and stop at the bounds.
 // - A value the program sets is brought into the range.
 // - A typed value outside the range stays as typed until the field loses the
-//   focus, then it becomes the nearest bound.
-// - Reading: text that is not a whole number reads as the minimum; a typed
-//   value not yet corrected reads as typed.
+//   focus, then it becomes the nearest bound. Losing the focus includes its
+//   window losing the activation (another window or a popup taking it) and
+//   the focus moving on inside a window that is not active, where Qt sends
+//   the field no focus event.
+// - Reading: the system's number rule (SpinEditValue): decimal, or hex after
+//   "0x" or "$"; text that is not a whole number reads as the minimum; a
+//   typed value not yet corrected reads as typed.
+// - The field keeps its design width; the arrows are narrowed so that every
+//   value of the range shows whole in the window's font.
 class SpinEdit : public QAbstractSpinBox {
     Q_OBJECT
 
 public:
     SpinEdit(int minimum, int maximum, int value, QWidget* parent = nullptr);
+    ~SpinEdit() override;
+    SpinEdit(const SpinEdit&) = delete;
+    SpinEdit& operator=(const SpinEdit&) = delete;
 
     [[nodiscard]] int Value() const;
     void SetValue(int value);
@@ -28,10 +36,6 @@ public:
     void SetText(const QString& text);
     [[nodiscard]] int Minimum() const { return minimum_; }
     [[nodiscard]] int Maximum() const { return maximum_; }
-
-    // The whole number a text stands for: optional leading blanks, an optional
-    // sign and decimal digits, within the range of a 32-bit integer.
-    static std::optional<int> ParseWholeNumber(const QString& text);
 
     void stepBy(int steps) override;
 
@@ -46,14 +50,22 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     [[nodiscard]] bool Accepts(const QString& typed) const;
     void Refuse();
     [[nodiscard]] int Clamp(int value) const;
+    // Brings a whole number outside the range to the nearest bound.
+    void CorrectTypedValue();
+    // Follows the focus of the window the field is in (see showEvent).
+    void WatchWindowFocus();
+    void WindowFocusMoved(QObject* focus);
 
     int minimum_;
     int maximum_;
+    QMetaObject::Connection windowFocus_;
 };
 
 }  // namespace tavrisk::app

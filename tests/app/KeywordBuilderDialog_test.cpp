@@ -9,14 +9,19 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
 
 #include <functional>
+#include <numeric>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +160,61 @@ TEST_F(KeywordBuilderDialog, HasItsDesign) {
     EXPECT_EQ(save.selectedNameFilter(), QStringLiteral("Text files(*.txt)"));
     EXPECT_EQ(save.defaultSuffix(), QStringLiteral("txt"));
     EXPECT_FALSE(save.testOption(QFileDialog::DontConfirmOverwrite)) << "must ask before replacing a file";
+}
+
+// The lines of a text area that it shows whole, from the first block on.
+std::vector<int> LinesShownWhole(const QPlainTextEdit& memo) {
+    std::vector<int> shown;
+    const int height = memo.viewport()->height();
+    int line = 0;
+    for (QTextBlock block = memo.document()->firstBlock(); block.isValid(); block = block.next(), ++line) {
+        const QRect rect = memo.cursorRect(QTextCursor(block));
+        if (rect.top() >= 0 && rect.bottom() < height) {
+            shown.push_back(line);
+        }
+    }
+    return shown;
+}
+
+std::vector<int> FirstLines(int count) {
+    std::vector<int> lines(static_cast<std::size_t>(count));
+    std::iota(lines.begin(), lines.end(), 0);
+    return lines;
+}
+
+// The text areas show what the design shows at its sizes: a 12-pixel line in
+// the 12-pixel Chinese face, so 5 whole lines in each area (a Windows text
+// area of 65 or 73 pixels less its 4 pixels of border holds 5 such lines):
+// Memo1 all 4 of its phrases, Memo2 both markers, Memo3 the first 5 of the 8
+// keyword lines. An edit never scrolls away a first line that fits.
+TEST_F(KeywordBuilderDialog, TextAreasShowTheirDesignLinesAndKeepTheFirstInView) {
+    TForm3 form;
+    form.show();
+    QApplication::processEvents();
+    for (const QPlainTextEdit* memo : {form.Memo1, form.Memo2, form.Memo3}) {
+        EXPECT_EQ(QFontMetrics(memo->font()).lineSpacing(), 12);
+        EXPECT_EQ(memo->font().pixelSize(), 12);
+    }
+    EXPECT_EQ(LinesShownWhole(*form.Memo1), FirstLines(4));
+    EXPECT_EQ(LinesShownWhole(*form.Memo2), FirstLines(2));
+    form.SpeedButton2->click();
+    QApplication::processEvents();
+    EXPECT_EQ(LinesShownWhole(*form.Memo3), FirstLines(5));
+
+    // A line break and a phrase typed after the last phrase of Memo1: five
+    // lines, all in view, the first at the top.
+    form.Memo1->setFocus();
+    form.Memo1->moveCursor(QTextCursor::End);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(form.Memo1, &enter);
+    for (const QChar c : QStringLiteral("广州 布料")) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(form.Memo1, &key);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("广州 服装\n广州 服饰\n广州 制衣\n广州 时装\n广州 布料"));
+    EXPECT_EQ(LinesShownWhole(*form.Memo1), FirstLines(5));
+    EXPECT_EQ(form.Memo1->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(KeywordBuilderDialog, EscapeDoesNotCloseIt) {

@@ -86,8 +86,54 @@ TEST_F(MainWindowTest, ToolBarHasNineFlatButtonsAtA56PixelPitch) {
         EXPECT_NE(icon.pixmap(16, QIcon::Normal).toImage(), icon.pixmap(16, QIcon::Disabled).toImage());
         left += 56;
     }
-    // Hints are shown on pure green.
-    EXPECT_EQ(QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase), QColor(0, 255, 0));
+}
+
+// The colour a tip is drawn on: shows it for widget and reads its background.
+QColor TipBackground(QWidget* widget, const QString& text) {
+    QToolTip::showText(widget->mapToGlobal(widget->rect().center()), text, widget);
+    QApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QStringLiteral("qtooltip_label") && top->isVisible()) {
+            return top->grab().toImage().pixelColor(2, 2);
+        }
+    }
+    ADD_FAILURE() << "no tip shown for " << text.toStdString();
+    return {};
+}
+
+// Tool bar hints on pure green; the tray icon's tip (and any other) keeps the
+// system's colours, also when it takes over a tip still shown.
+TEST_F(MainWindowTest, OnlyTheToolBarHintsAreGreen) {
+    // The tray icon's own window, where the tray shows the icon's tip.
+    QWidget trayIcon(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    trayIcon.setGeometry(600, 0, 22, 22);
+    trayIcon.show();
+    QApplication::processEvents();
+    const QColor green(0, 255, 0);
+    const QColor system = QApplication::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
+    ASSERT_NE(system, green);
+    struct Tip {
+        QWidget* widget;
+        QString text;
+        QColor background;
+    };
+    const Tip tips[] = {
+        {form_.SpeedButton4, form_.SpeedButton4->toolTip(), green},
+        {&trayIcon, AppTitle(), system},
+        {form_.SpeedButton10, form_.SpeedButton10->toolTip(), green},
+        {form_.Edit5, QStringLiteral("/home/user/kw.txt"), system},
+    };
+    for (const bool reuse : {false, true}) {
+        for (const Tip& tip : tips) {
+            SCOPED_TRACE(tip.text.toStdString() + (reuse ? " taking over the shown tip" : " alone"));
+            EXPECT_EQ(TipBackground(tip.widget, tip.text), tip.background);
+            if (!reuse) {
+                QToolTip::hideText();
+                QApplication::processEvents();
+            }
+        }
+    }
+    QToolTip::hideText();
 }
 
 // Each tool bar button runs the handler of its command, whatever its name.

@@ -14,6 +14,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QDir>
 #include <QEventLoop>
 #include <QTableView>
@@ -26,6 +29,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -189,22 +193,79 @@ TEST_F(SearchCommandsTest, BeyondTheEndShowsThePlainBoxAndStartsAtTheFirstKeywor
     EXPECT_TRUE(form.SpeedButton4->isEnabled());
 }
 
-TEST_F(SearchCommandsTest, AJournalThatCannotBeWrittenIsShownOnceAndTheListGoesOn) {
+// A journal that cannot be written is noted in the run's status panel, once
+// a run, with the reason in the panel's tip: no box, so the ticks and the
+// finish (its message and the progress write) go on as before.
+TEST_F(SearchCommandsTest, AJournalThatCannotBeWrittenIsNotedWithoutABoxAndTheRunGoesOn) {
+    TestEngine engine;
+    engine.AddKeyword("a", 1);
+    engine.AddKeyword("b", 1);
+    form.KeywordList.Add("a");
+    form.KeywordList.Add("b");
+    form.SearchHost = engine.Host();
     tavrisk::test::WriteFile(dir.File("results"), "a file where the folder should be");
     SearchSession& session = form.Session();
-    session.RunStarting();
-    session.AppendResult("0571-1234567", {});
-    session.AppendResult("0571-7654321", {});
-    QCoreApplication::processEvents();
-    ASSERT_EQ(boxes.asked.size(), 1U);
-    EXPECT_EQ(boxes.asked[0].kind, QStringLiteral("information"));
-    EXPECT_TRUE(boxes.asked[0].text.contains(QString::fromStdString(dir.File("results"))));
-    EXPECT_EQ(form.ListModel->Count(), 2U);
-    // The next run tries again and tells again.
-    session.RunStarting();
+    const QString mark = SearchSession::JournalFailureMark();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        boxes.inputs.push_back(QStringLiteral("0"));
+        form.N2Click();
+        ASSERT_TRUE(session.Timer1.Enabled());
+        EXPECT_EQ(Panel(6), QStringLiteral("启动搜索请稍候..."));  // a new run starts without the mark
+        session.AppendResult("0571-1234567", {});
+        session.AppendResult("0571-7654321", {});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Panel(6), QStringLiteral("启动搜索请稍候...") + mark);
+        EXPECT_TRUE(form.StatusBar1->Panel(6)->toolTip().contains(QString::fromStdString(dir.File("results"))));
+        EXPECT_EQ(form.ListModel->Count(), 2U);
+
+        form.Timer1Timer();  // first keyword's only page, then the second keyword
+        EXPECT_EQ(Panel(6), QStringLiteral("正在搜索...") + mark);
+        EXPECT_TRUE(session.Timer1.Enabled());
+        form.Timer1Timer();  // the last page: the run finishes
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Panel(6), QStringLiteral("搜索已经结束！") + mark);
+        EXPECT_FALSE(session.Timer1.Enabled());
+        EXPECT_TRUE(form.SpeedButton2->isEnabled());
+        EXPECT_THAT(tavrisk::test::ReadFile(dir.File("tavrisk.ini")), HasSubstr("process=1\r\n"));
+        // Only the start prompt was a box.
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ASSERT_EQ(boxes.asked.size(), static_cast<std::size_t>(run));
+        EXPECT_EQ(boxes.asked.back().kind, QStringLiteral("input"));
+    }
+    // A run whose journal works shows its messages plain again.
+    std::remove(dir.File("results").c_str());
+    boxes.inputs.push_back(QStringLiteral("0"));
+    form.N2Click();
     session.AppendResult("0571-1111111", {});
-    QCoreApplication::processEvents();
-    EXPECT_EQ(boxes.asked.size(), 2U);
+    EXPECT_EQ(Panel(6), QStringLiteral("启动搜索请稍候..."));
+    EXPECT_TRUE(form.StatusBar1->Panel(6)->toolTip().isEmpty());
+    form.N3Click();
+}
+
+// Pasted "0x10" is 16 seconds for the run's ticks, its auto-save count and
+// the settings file alike.
+TEST_F(SearchCommandsTest, TheIntervalFieldReadsTheSameForTheRunAndTheSettingsFile) {
+    TestEngine engine;
+    engine.AddKeyword("a", 1);
+    engine.AddKeyword("b", 1);
+    form.KeywordList.Add("a");
+    form.KeywordList.Add("b");
+    form.SearchHost = engine.Host();
+    QApplication::clipboard()->setText(QStringLiteral("0x10"));
+    form.SpinEdit1->SetText(QString());
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QApplication::sendEvent(form.SpinEdit1, &paste);
+    ASSERT_EQ(form.SpinEdit1->Text(), QStringLiteral("0x10"));
+
+    boxes.inputs.push_back(QStringLiteral("0"));
+    form.N2Click();
+    form.Timer1Timer();
+    EXPECT_EQ(form.Session().Timer1.Interval(), 16000);
+    EXPECT_EQ(form.Session().Run.ElapsedSeconds, 16);
+    form.N3Click();
+    form.Button2Click();
+    EXPECT_THAT(tavrisk::test::ReadFile(dir.File("tavrisk.ini")), HasSubstr("speed=16\r\n"));
 }
 
 TEST_F(SearchCommandsTest, StopWithNoRun) {

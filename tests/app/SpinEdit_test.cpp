@@ -1,10 +1,19 @@
 #include "app/SpinEdit.h"
+
+#include "app/Fonts.h"
 #include "tests/app/AppTestSupport.h"
 
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tavrisk::app {
 namespace {
@@ -97,6 +106,11 @@ TEST(SpinEdit, ReadingTheText) {
         {QStringLiteral("2147483648"), 1},
         {QStringLiteral("-2147483648"), -2147483647 - 1},
         {QStringLiteral("99999999999"), 1},
+        // The system's number rule, as the settings file reads it: hex after "0x" or "$".
+        {QStringLiteral("0x10"), 16},
+        {QStringLiteral("$1F"), 31},
+        {QStringLiteral("-0x10"), -16},
+        {QStringLiteral("0x"), 1},
     };
     SpinEdit edit(1, 1000, 5);
     for (const ReadCase& c : cases) {
@@ -153,6 +167,7 @@ TEST(SpinEdit, LeavingTheFieldCorrectsAWholeNumberOutOfRangeOnly) {
         {QStringLiteral("2000"), QStringLiteral("1000")}, {QStringLiteral("0"), QStringLiteral("1")},
         {QStringLiteral("-5"), QStringLiteral("1")},      {QStringLiteral("500"), QStringLiteral("500")},
         {QStringLiteral("abc"), QStringLiteral("abc")},   {QString(), QString()},
+        {QStringLiteral("0x10"), QStringLiteral("0x10")}, {QStringLiteral("0x7D0"), QStringLiteral("1000")},
     };
     SpinEdit edit(1, 1000, 5);
     for (const auto& [typed, after] : cases) {
@@ -160,6 +175,155 @@ TEST(SpinEdit, LeavingTheFieldCorrectsAWholeNumberOutOfRangeOnly) {
         LoseFocus(edit);
         EXPECT_EQ(edit.Text(), after) << typed.toStdString();
     }
+}
+
+TEST(SpinEdit, APastedHexNumberReadsAsTheSettingsFileReadsIt) {
+    TestApplication();
+    SpinEdit edit(1, 1000, 5);
+    QApplication::clipboard()->setText(QStringLiteral("0x10"));
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QApplication::sendEvent(&edit, &selectAll);
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QApplication::sendEvent(&edit, &paste);
+    EXPECT_EQ(edit.Text(), QStringLiteral("0x10"));
+    EXPECT_EQ(edit.Value(), 16);
+}
+
+// A window holding an interval field and one other field, shown and active,
+// with the focus in the interval field.
+class FocusedField : public ::testing::Test {
+protected:
+    FocusedField() {
+        window_.setFont(SongTi());
+        auto* row = new QHBoxLayout(&window_);
+        row->addWidget(&edit_);
+        row->addWidget(&other_);
+        window_.show();
+        Activate(window_);
+        edit_.setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+    }
+
+    static void Activate(QWidget& window) {
+        window.activateWindow();
+        for (int i = 0; i < 100 && !window.isActiveWindow(); ++i) {
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(window.isActiveWindow());
+    }
+
+    QApplication& application_ = TestApplication();
+    QWidget window_;
+    SpinEdit edit_{1, 1000, 5};
+    QLineEdit other_;
+};
+
+struct FocusLoss {
+    const char* how;
+    std::function<void(QWidget& window, SpinEdit& edit, QLineEdit& other)> leave;
+};
+
+// However the focus leaves the field, a number typed out of range comes back
+// to the nearest bound: also when a popup or another window takes the
+// activation, and when a click moves the focus inside a window that is not
+// active (Qt sends no focus event then).
+TEST_F(FocusedField, AValueOutOfRangeIsCorrectedHoweverTheFocusLeaves) {
+    QWidget elsewhere;
+    QMenu menu;
+    menu.addAction(QStringLiteral("x"));
+    const FocusLoss losses[] = {
+        {"a click in another field",
+         [](QWidget&, SpinEdit&, QLineEdit& other) { other.setFocus(Qt::MouseFocusReason); }},
+        {"another window becomes active",
+         [&](QWidget&, SpinEdit&, QLineEdit&) {
+             elsewhere.show();
+             Activate(elsewhere);
+         }},
+        {"a popup opens",
+         [&](QWidget& window, SpinEdit&, QLineEdit&) {
+             menu.popup(window.geometry().center());
+             QApplication::processEvents();
+             ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+             menu.close();
+         }},
+    };
+    for (const FocusLoss& loss : losses) {
+        for (const QString& typed : {QStringLiteral("99999"), QStringLiteral("0")}) {
+            SCOPED_TRACE(std::string(loss.how) + " after " + typed.toStdString());
+            Activate(window_);
+            edit_.setFocus(Qt::MouseFocusReason);
+            edit_.SetText(QString());
+            Type(edit_, typed);
+            ASSERT_EQ(edit_.Text(), typed);
+            loss.leave(window_, edit_, other_);
+            QApplication::processEvents();
+            EXPECT_EQ(edit_.Text(), typed == QStringLiteral("0") ? QStringLiteral("1") : QStringLiteral("1000"));
+        }
+    }
+}
+
+TEST_F(FocusedField, AClickInAWindowThatIsNotActiveCorrectsTheValue) {
+    // Another window holds the activation (a popup left on screen, say); the
+    // field keeps the focus of its own window and still takes typing.
+    QWidget elsewhere;
+    elsewhere.show();
+    Activate(elsewhere);
+    ASSERT_FALSE(window_.isActiveWindow());
+    for (const auto& [typed, corrected] : {std::pair{QStringLiteral("99999"), QStringLiteral("1000")},
+                                           std::pair{QStringLiteral("0"), QStringLiteral("1")}}) {
+        edit_.setFocus(Qt::MouseFocusReason);
+        edit_.SetText(QString());
+        Type(edit_, typed);
+        ASSERT_EQ(edit_.Text(), typed);
+        other_.setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(edit_.Text(), corrected) << typed.toStdString();
+    }
+}
+
+TEST_F(FocusedField, ItsOwnContextMenuLeavesTheTypingAsItIs) {
+    Type(edit_, QStringLiteral("0"));  // "50"
+    QMenu menu(edit_.findChild<QLineEdit*>());
+    menu.addAction(QStringLiteral("Paste"));
+    edit_.SetText(QStringLiteral("5000"));
+    menu.popup(window_.geometry().center());
+    QApplication::processEvents();
+    EXPECT_EQ(edit_.Text(), QStringLiteral("5000"));
+    menu.close();
+    other_.setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(edit_.Text(), QStringLiteral("1000"));
+}
+
+// The interval field keeps the design's 49 x 21 pixels and shows every value
+// of its range whole in the window's font: the text is never scrolled, so the
+// cursor at its end stands the text's width right of the cursor at its start.
+TEST(SpinEdit, EveryIntervalShowsWholeInTheDesignWidth) {
+    TestApplication();
+    QWidget strip;
+    strip.setFont(SongTi());
+    SpinEdit edit(1, 1000, 5, &strip);
+    edit.setGeometry(88, 4, 49, 21);
+    strip.show();
+    QApplication::processEvents();
+    auto* field = edit.findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    const QFontMetrics metrics(field->font());
+    const auto cursorX = [field](int position) {
+        field->setCursorPosition(position);
+        field->grab();  // the line edit settles its scrolling when it paints
+        return field->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+    };
+    for (int value = 1; value <= 1000; ++value) {
+        edit.SetValue(value);
+        const QString text = QString::number(value);
+        ASSERT_EQ(edit.Text(), text);
+        const int start = cursorX(0);
+        const int end = cursorX(static_cast<int>(text.size()));
+        ASSERT_EQ(end - start, metrics.horizontalAdvance(text)) << value;
+    }
+    EXPECT_EQ(edit.size(), QSize(49, 21));
+    // The arrows are still there, right of the text.
+    EXPECT_LE(field->geometry().right(), 49 - 10);
 }
 
 }  // namespace
