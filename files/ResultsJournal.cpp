@@ -1,5 +1,6 @@
 #include "files/ResultsJournal.h"
 
+#include "files/FilePlaces.h"
 #include "platform/TextCodec.h"
 
 #include <fcntl.h>
@@ -40,7 +41,7 @@ bool ResultsJournal::Append(const std::string& number) {
         return false;
     };
     if (fd_ < 0) {
-        if (mkdir(folder_.c_str(), 0755) != 0 && errno != EEXIST) {
+        if (!MakeFolders(folder_, 0755)) {
             return fail("Cannot create folder for ");
         }
         fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
