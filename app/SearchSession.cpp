@@ -74,7 +74,7 @@ bool SearchSession::DeduplicateChecked() {
 }
 
 void SearchSession::RunStarting() {
-    Journal.Start(Form.ExeDir + "results", std::time(nullptr));
+    Journal.Start(Form.Places.journalFolder, std::time(nullptr));
     journalFailureShown_ = false;
 }
 

@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavrisk"));
+    // The window's class (X11: "tavrisk") and app id (Wayland) name the desktop
+    // entry, so the desktop shows its icon and name for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TAVRISK_APP_ID));
     // Qt's own dialogs (file dialogs, overwrite questions) speak Chinese like the rest.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
