@@ -14,7 +14,8 @@ void TForm1::SpeedButton6Click() {
         if (Form3 == nullptr) {
             Form3 = new TForm3(this);
         }
-        Form3->ExeDir = ExeDir.empty() ? QsToPath(QCoreApplication::applicationDirPath()) + "/" : ExeDir;
+        Form3->ExeDir =
+            Places.dialogFolder.empty() ? QsToPath(QCoreApplication::applicationDirPath()) + "/" : Places.dialogFolder;
         Form3->exec();
     });
 }

@@ -82,7 +82,7 @@ private:
 void TForm1::SpeedButton4Click() {
     Guarded(this, [this] {
         ImportWindow window(*this);
-        ImportKeywordList(window, KeywordList, ExeDir);
+        ImportKeywordList(window, KeywordList, Places.dialogFolder);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/FilePlaces.h"
 #include "platform/StringList.h"
 
 #include <QWidget>
@@ -78,6 +79,9 @@ public:
     std::string ExeDir;                        // file-system path with trailing '/'
     std::string SettingsFileName;              // file-system path
     std::string SearchHost = "www.baidu.com";  // engine host, from the settings file at start-up
+    // Where the settings file, the results journal and the dialogs go,
+    // decided once by FormCreate.
+    tavrisk::FilePlaces Places;
 
 public slots:
     // Command handlers, named after the control and event of the design.

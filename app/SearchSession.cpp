@@ -89,7 +89,7 @@ bool SearchSession::DeduplicateChecked() {
 }
 
 void SearchSession::RunStarting() {
-    Journal.Start(Form.ExeDir + "results", std::time(nullptr));
+    Journal.Start(Form.Places.journalFolder, std::time(nullptr));
     journalFailed_ = false;
     if (Form.StatusBar1 != nullptr) {
         Form.StatusBar1->Panel(kRunMessagePanel)->setToolTip(QString());

@@ -69,7 +69,7 @@ void TForm1::LoadSettings() {
         ExeDir = QsToPath(QCoreApplication::applicationDirPath()) + "/";
     }
     SettingsFileName = SettingsFileNameOfExecutable(QsToPath(QCoreApplication::applicationFilePath()));
-    const IniFile file(ExeDir + SettingsFileName);
+    const IniFile file(Places.settingsFolder + SettingsFileName);
     FormSettingsControls controls(*this);
     tavrisk::LoadSettings(file, controls, NextKeywordIndex);
     SearchHost = ReadSearchHost(file);
@@ -77,7 +77,9 @@ void TForm1::LoadSettings() {
 
 // Raises "Unable to write to %s" to its caller when a key cannot be written.
 void TForm1::Button2Click() {
-    IniFile file(ExeDir + SettingsFileName);
+    // The user's settings folder may not exist yet; a failure shows as the write's own error.
+    MakeFolders(Places.settingsFolder);
+    IniFile file(Places.settingsFolder + SettingsFileName);
     FormSettingsControls controls(*this);
     SaveSettings(file, controls, NextKeywordIndex);
 }

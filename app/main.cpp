@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavrisk"));
+    // The desktop finds the entry (its name and icon) for the window by the app
+    // id on Wayland, and on X11 by the window's class, the application name
+    // "tavrisk", which the entry gives as StartupWMClass.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TAVRISK_APP_ID));
     // Qt's own dialogs (file dialogs, overwrite questions) speak Chinese like the rest.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),

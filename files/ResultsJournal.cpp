@@ -1,5 +1,6 @@
 #include "files/ResultsJournal.h"
 
+#include "files/FilePlaces.h"
 #include "platform/TextCodec.h"
 
 #include <sys/stat.h>
@@ -38,7 +39,7 @@ bool ResultsJournal::Append(const std::string& number) {
         return false;
     };
     if (!file_.IsOpen()) {
-        if (mkdir(folder_.c_str(), 0755) != 0 && errno != EEXIST) {
+        if (!MakeFolders(folder_, 0755)) {
             return fail("Cannot create folder for ");
         }
         if (!file_.Open(path_)) {

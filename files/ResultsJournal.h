@@ -14,9 +14,9 @@ namespace tavrisk {
 // journals can be merged like any other number file.
 //
 // The file is named by the run's start time in local time,
-// "YYYYMMDD-HHMMSS.txt", and made (with the folder) when the first number
-// comes; a run that finds nothing leaves no file. A file of that name that
-// already exists is appended to.
+// "YYYYMMDD-HHMMSS.txt", and made (with the folder and its missing parents)
+// when the first number comes; a run that finds nothing leaves no file. A
+// file of that name that already exists is appended to.
 class ResultsJournal {
 public:
     ResultsJournal() = default;

@@ -10,6 +10,7 @@ TAVRISK_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei qt6-translations-l10n
   xvfb xauth
+  desktop-file-utils appstream dpkg-dev file x11-utils
 )
 
 tavrisk_install_packages() {
@@ -23,11 +24,20 @@ tavrisk_install_packages() {
   if [ ${#missing[@]} -eq 0 ]; then
     return 0
   fi
-  echo "Installing missing packages: ${missing[*]}"
   local sudo=()
   if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      cat >&2 <<EOF
+scripts/$(basename "$0"): these Debian packages are missing: ${missing[*]}
+Installing them needs root, and sudo is not installed. Either run this script
+once as root, or install sudo and allow yourself to use it, then run it again:
+  su -c 'apt-get install sudo && adduser $(id -un) sudo'   (then log in again)
+EOF
+      exit 1
+    fi
     sudo=(sudo)
   fi
+  echo "Installing missing packages: ${missing[*]}"
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }

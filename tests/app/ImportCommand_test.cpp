@@ -49,7 +49,7 @@ TEST(ImportCommand, DialogOpensInTheProgramFolderAndAddsTheSuffix) {
     test::TempDir dir;
     test::WriteFile(dir.File("k.txt"), "a\r\nb\r\n");
     Window w;
-    w.form.ExeDir = dir.Path() + "/";
+    w.form.Places = PortablePlaces(dir.Path() + "/");
     AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("导入关键字列表文件"));
         EXPECT_EQ(dialog->nameFilters(),
@@ -94,7 +94,7 @@ TEST(ImportCommand, CancelKeepsEverything) {
 TEST(ImportCommand, TypedNameOfAMissingFileShowsTheErrorBox) {
     test::TempDir dir;
     Window w;
-    w.form.ExeDir = dir.Path() + "/";
+    w.form.Places = PortablePlaces(dir.Path() + "/");
     QString boxText;
     AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
         dialog->selectFile(QStringLiteral("none.txt"));

@@ -290,6 +290,11 @@ TEST_F(MainWindowTest, ExitButtonClosesThroughTheSameQuestion) {
 TEST_F(MainWindowTest, FormCreateSetsTheProgramFolder) {
     const std::string folder = QsToPath(QCoreApplication::applicationDirPath()) + "/";
     EXPECT_EQ(form_.ExeDir, folder);
+    // The test program's folder is writable and no installed tree: files stay beside it.
+    EXPECT_TRUE(form_.Places.portable);
+    EXPECT_EQ(form_.Places.settingsFolder, folder);
+    EXPECT_EQ(form_.Places.journalFolder, folder + "results");
+    EXPECT_EQ(form_.Places.dialogFolder, folder);
     EXPECT_EQ(form_.KeywordList.Count(), 0u);
 }
 

@@ -84,7 +84,7 @@ public:
 class SearchCommandsTest : public ::testing::Test {
 protected:
     SearchCommandsTest() {
-        form.ExeDir = dir.Path() + "/";
+        form.Places = PortablePlaces(dir.Path() + "/");
         form.SettingsFileName = "tavrisk.ini";
         form.Session().Resolver = &resolver;
     }

@@ -69,7 +69,7 @@ TEST(SettingsCommands, LoadReadsTheFileBesideTheProgram) {
     WriteFile(dir.File(kIniName), G("[config]\r\nfilename=/数据/列表.txt\r\nprocess=7\r\nquchong=1\r\n"
                                     "[engine]\r\nhost=127.0.0.1:4567\r\n"));
     TForm1 form;
-    form.ExeDir = dir.Path() + "/";
+    form.Places = PortablePlaces(dir.Path() + "/");
     form.LoadSettings();
     EXPECT_EQ(form.SettingsFileName, kIniName);
     EXPECT_EQ(form.NextKeywordIndex, 7);
@@ -87,7 +87,7 @@ TEST(SettingsCommands, SaveProgressWritesTheFileThenConfirms) {
     App();
     TempDir dir;
     TForm1 form;
-    form.ExeDir = dir.Path() + "/";
+    form.Places = PortablePlaces(dir.Path() + "/");
     form.LoadSettings();
     EXPECT_EQ(form.SearchHost, "www.baidu.com");
     EXPECT_EQ(form.NextKeywordIndex, 0);
@@ -105,10 +105,24 @@ TEST(SettingsCommands, SaveProgressWritesTheFileThenConfirms) {
     EXPECT_EQ(form.NextKeywordIndex, 1);
 }
 
+TEST(SettingsCommands, SaveMakesTheUsersSettingsFolder) {
+    App();
+    TempDir dir;
+    TForm1 form;
+    // An installed program's places for a user who never saved before.
+    form.Places.portable = false;
+    form.Places.settingsFolder = dir.File(".config/tavrisk/");
+    form.LoadSettings();
+    const auto shown = AnswerBoxes([&] { form.SpeedButton8Click(); });
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_EQ(shown[0].text, QStringLiteral("已经保存当前传真号码搜索进程！"));
+    EXPECT_NE(ReadFile(dir.File(".config/tavrisk/" + kIniName)).find("\r\nprocess=0\r\n"), std::string::npos);
+}
+
 TEST(SettingsCommands, AFailedSaveShowsTheErrorAndNoConfirmation) {
     App();
     TForm1 form;
-    form.ExeDir = "/proc/";
+    form.Places = PortablePlaces("/proc/");
     form.LoadSettings();
     const auto shown = AnswerBoxes([&] { form.SpeedButton8Click(); });
     ASSERT_EQ(shown.size(), 1U);

@@ -68,6 +68,17 @@ TEST_F(ResultsJournalTest, AFailureIsReportedAndLaterNumbersAreTriedAgain) {
     EXPECT_EQ(ReadFile(dir.File("other/20261211-172530.txt")), "0571-7654321\r\n");
 }
 
+TEST_F(ResultsJournalTest, MissingParentFoldersAreMadeWithTheFirstNumber) {
+    // A fresh user's data folder (~/.local/share/tavrisk/results) may lack
+    // every level below the home folder.
+    const std::string folder = dir.File(".local/share/tavrisk/results");
+    ResultsJournal journal;
+    journal.Start(folder, kStart);
+    EXPECT_FALSE(FileExists(dir.File(".local")));
+    ASSERT_TRUE(journal.Append("0571-1234567")) << journal.Error();
+    EXPECT_EQ(ReadFile(folder + "/20261211-172530.txt"), "0571-1234567\r\n");
+}
+
 TEST_F(ResultsJournalTest, BeforeAnyRunNothingIsWritten) {
     ResultsJournal journal;
     EXPECT_TRUE(journal.Append("0571-1234567"));
