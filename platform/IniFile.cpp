@@ -227,12 +227,7 @@ private:
 }  // namespace
 
 bool FindIniValue(std::string_view text, std::string_view section, std::string_view key, std::string& value) {
-    const Location loc = Locate(text, section, key);
-    if (!loc.hasKey) {
-        return false;
-    }
-    value = std::string(Parse(text.substr(loc.key.begin, loc.key.end - loc.key.begin)).value);
-    return true;
+    return IniText(std::string(text)).FindValue(section, key, value);
 }
 
 std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value) {
@@ -270,9 +265,51 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
     return out;
 }
 
+bool IniText::FindValue(std::string_view section, std::string_view key, std::string& value) const {
+    // The lines of the section last looked for are remembered, so reading
+    // several keys of one section scans the whole text only once.
+    if (!cached_ || cachedSection_ != section) {
+        cached_ = true;
+        cachedSection_ = section;
+        hasSection_ = false;
+        const std::string_view text = text_;
+        for (std::size_t begin = 0; begin < text.size();) {
+            const Line line = LineAt(text, begin);
+            begin = line.next;
+            const Parsed p = Parse(text.substr(line.begin, line.end - line.begin));
+            if (p.kind != Kind::kSection) {
+                continue;
+            }
+            if (hasSection_) {
+                bodyEnd_ = line.begin;
+                break;
+            }
+            if (SameName(p.name, section)) {
+                hasSection_ = true;
+                bodyBegin_ = line.next;
+                bodyEnd_ = text.size();
+            }
+        }
+    }
+    if (!hasSection_) {
+        return false;
+    }
+    const std::string_view body = std::string_view(text_).substr(bodyBegin_, bodyEnd_ - bodyBegin_);
+    for (std::size_t begin = 0; begin < body.size();) {
+        const Line line = LineAt(body, begin);
+        begin = line.next;
+        const Parsed p = Parse(body.substr(line.begin, line.end - line.begin));
+        if (p.kind == Kind::kKey && SameName(p.name, key)) {
+            value = std::string(p.value);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string IniText::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
     std::string value;
-    if (!FindIniValue(text_, section, key, value)) {
+    if (!FindValue(section, key, value)) {
         return std::string(defaultValue);
     }
     if (value.size() > IniFile::kMaxValueLength) {
@@ -283,7 +320,7 @@ std::string IniText::ReadString(std::string_view section, std::string_view key, 
 
 int IniText::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
     std::string value;
-    if (!FindIniValue(text_, section, key, value)) {
+    if (!FindValue(section, key, value)) {
         return defaultValue;
     }
     return StrToIntDef(value, defaultValue);

@@ -68,9 +68,17 @@ public:
     [[nodiscard]] std::string ReadString(std::string_view section, std::string_view key,
                                          std::string_view defaultValue) const;
     [[nodiscard]] int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
+    // The key's whole value (not cut); false when the section or key is missing.
+    bool FindValue(std::string_view section, std::string_view key, std::string& value) const;
 
 private:
     std::string text_;
+    // Where the body of the section last looked for lies in the text.
+    mutable bool cached_ = false;
+    mutable std::string cachedSection_;
+    mutable bool hasSection_ = false;
+    mutable std::size_t bodyBegin_ = 0;
+    mutable std::size_t bodyEnd_ = 0;
 };
 
 // The value of section/key in INI text, by the rules above (not cut to any
