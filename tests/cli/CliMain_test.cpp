@@ -58,6 +58,7 @@ ChildResult RunMain(const std::vector<std::string>& args, const std::string& std
         std::vector<std::string> argv = {"tavrisk-cli"};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> raw;
+        raw.reserve(argv.size() + 1);
         for (auto& a : argv) {
             raw.push_back(a.data());
         }

@@ -78,6 +78,7 @@ TEST(KeywordBuilder, CombinesWholeLinesWithEmptyLinesTakingPart) {
 // join to exactly the whole list, none much larger than 64 KiB.
 TEST(KeywordBuilder, BlocksJoinToTheWholeList) {
     std::vector<std::string> products;
+    products.reserve(700);
     for (int i = 0; i < 700; ++i) {
         products.push_back(G("城市") + std::to_string(i));
     }

@@ -21,7 +21,6 @@
 namespace tavrisk {
 namespace {
 
-using test::FileExists;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
