@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -64,6 +65,30 @@ void BM_LoadSettings(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoadSettings)->Unit(benchmark::kMicrosecond);
+
+// A settings file of about 50 MB: a large section of other keys before the
+// program's own section, as a file shared with other tools may hold.
+void BM_LoadSettingsOf50MB(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / "tavrisk-settings-bench-large";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "tavrisk.ini").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "[history]\r\n";
+        for (int i = 0; out.tellp() < 50'000'000; ++i) {
+            out << 'n' << i << "=0571-" << 1000000 + i % 9000000 << "\r\n";
+        }
+        out << TypicalText();
+    }
+    const tavrisk::IniFile file(path);
+    Controls controls;
+    int next = 0;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        tavrisk::LoadSettings(file, controls, next);
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LoadSettingsOf50MB)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

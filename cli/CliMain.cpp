@@ -2,8 +2,11 @@
 
 #include "cli/Commands.h"
 #include "platform/Error.h"
+#include "platform/TextCodec.h"
 
 #include <cstdio>
+#include <new>
+#include <ostream>
 #include <iostream>
 #include <string_view>
 
@@ -34,23 +37,48 @@ void PrintUsage(std::ostream& out) {
     out << "\n'tavrisk-cli COMMAND --help' explains a command.\n";
 }
 
+// Runs one command under the guard: the system's errors and a lack of
+// memory end it with status 1 and the message, as the error box would show
+// it, in the terminal's encoding. Everything the command wrote must reach
+// standard output, or the command fails as well.
+int RunGuarded(const Entry& command, const std::vector<std::string>& args, Io& io) {
+    std::string message;
+    try {
+        const int status = command.run(args, io);
+        // A command that failed has said why already.
+        if (status != 0 || io.out.flush()) {
+            return status;
+        }
+        message = "Stream write error";
+    } catch (const SystemError& e) {
+        message = e.Message();
+    } catch (const std::bad_alloc&) {
+        // Whatever the command held is released by now, its temporary
+        // files removed on the way out.
+        message = "Out of memory";
+    }
+    io.err << "tavrisk-cli " << command.name << ": " << FromGbk(ErrorBoxText(message)) << "\n";
+    return 1;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& argv, Io& io) {
     if (argv.size() < 2 || argv[1] == "--help" || argv[1] == "-h") {
         PrintUsage(argv.size() < 2 ? io.err : io.out);
-        return argv.size() < 2 ? 2 : 0;
+        if (argv.size() < 2) {
+            return 2;
+        }
+        if (!io.out.flush()) {
+            io.err << "tavrisk-cli: Stream write error.\n";
+            return 1;
+        }
+        return 0;
     }
     for (const auto& c : kCommands) {
         if (argv[1] == c.name) {
             const std::vector<std::string> args(argv.begin() + 2, argv.end());
-            try {
-                return c.run(args, io);
-            } catch (const SystemError& e) {
-                // The system's message, as the error box would show it.
-                io.err << "tavrisk-cli " << c.name << ": " << ErrorBoxText(e.Message()) << "\n";
-                return 1;
-            }
+            return RunGuarded(c, args, io);
         }
     }
     io.err << "tavrisk-cli: unknown command '" << argv[1] << "'\n";
@@ -62,9 +90,7 @@ int Main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv, argv + argc);
     Io io{std::cin, std::cout, std::cerr};
-    const int status = Run(args, io);
-    std::cout.flush();
-    return status;
+    return Run(args, io);
 }
 
 }  // namespace tavrisk::cli

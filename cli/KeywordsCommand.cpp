@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 
 #include "files/KeywordBuilder.h"
+#include "platform/FileError.h"
 #include "platform/StringList.h"
 
 #include <ostream>
@@ -34,12 +35,13 @@ int RunKeywords(const std::vector<std::string>& args, Io& io) {
     products.LoadFromFile(args[0]);
     StringList markers;
     markers.LoadFromFile(args[1]);
-    io.out << CombineKeywords(products.Items(), markers.Items());
-    io.out.flush();
-    if (!io.out) {
-        io.err << "tavrisk-cli keywords: Stream write error\n";
-        return 1;
-    }
+    // The product can be far larger than its two lists: it goes out block
+    // by block and is never held whole.
+    CombineKeywordsInBlocks(products.Items(), markers.Items(), [&io](std::string_view block) {
+        if (!io.out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+            ThrowStreamWriteError();
+        }
+    });
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "files/NumberMerge.h"
 #include "platform/Error.h"
+#include "platform/FileError.h"
 #include "platform/TextCodec.h"
 
 #include <ostream>
@@ -55,6 +56,10 @@ int RunMerge(const std::vector<std::string>& args, Io& io) {
     }
     try {
         MergeFiles(sources, destination, [&io](const std::string& text) { io.out << FromGbk(text) << "\n"; });
+        if (!io.out.flush()) {
+            // The result is written; the status line is what did not arrive.
+            ThrowStreamWriteError();
+        }
     } catch (const SystemError& e) {
         // The status line, if any, is already out; the error names the file.
         io.err << "tavrisk-cli merge: " << FromGbk(ErrorBoxText(e.Message())) << "\n";

@@ -3,6 +3,7 @@
 
 #include "files/KeywordImport.h"
 #include "harvest/QueryUrl.h"
+#include "platform/FileError.h"
 #include "platform/StringList.h"
 
 #include <istream>
@@ -54,6 +55,10 @@ public:
                 const std::string url = BuildPageUrl(base, page * 10);
                 out_.write(url.data(), static_cast<std::streamsize>(url.size()));
                 out_.put('\n');
+            }
+            // Stop at the first refused write rather than go on into the void.
+            if (!out_) {
+                ThrowStreamWriteError();
             }
         }
     }
@@ -134,7 +139,6 @@ int RunUrl(const std::vector<std::string>& args, Io& io) {
         splitter.Finish();
         printer.Print(lines);
     }
-    io.out.flush();
     return 0;
 }
 

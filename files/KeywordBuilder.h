@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,5 +16,10 @@ std::vector<std::string> TextLines(std::string_view text);
 // products outer, markers inner, each pair joined by one ASCII space and each
 // line ended by CR LF. Empty when either list is empty.
 std::string CombineKeywords(const std::vector<std::string>& products, const std::vector<std::string>& markers);
+
+// The same list handed to sink in blocks of about 64 KiB, in order, for a
+// product too large to be held whole (the blocks cut lines anywhere).
+void CombineKeywordsInBlocks(const std::vector<std::string>& products, const std::vector<std::string>& markers,
+                             const std::function<void(std::string_view block)>& sink);
 
 }  // namespace tavrisk

@@ -55,17 +55,6 @@ int OpenForReading(const std::string& path) {
     return fd;
 }
 
-// Whether the destination can be replaced: a missing file can be created in
-// its folder (checked when the temporary file is made), an existing one must
-// be a writable file.
-bool DestinationWritable(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        return errno == ENOENT;
-    }
-    return !S_ISDIR(st.st_mode) && access(path.c_str(), W_OK) == 0;
-}
-
 ssize_t ReadSome(int fd, char* data, std::size_t size) {
     for (;;) {
         const ssize_t n = read(fd, data, size);
@@ -200,18 +189,24 @@ std::string MergeDoneText(std::size_t count) {
 }
 
 JoinedFile::~JoinedFile() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
     if (!path_.empty()) {
         unlink(path_.c_str());
     }
 }
 
 void MergeCopy(const std::vector<std::string>& sources, const std::string& destination, JoinedFile& joined) {
-    if (!DestinationWritable(destination)) {
+    if (!CanReplaceFile(destination)) {
         ThrowCannotCreateFile(destination);
     }
-    std::string scratch = destination + ".merge-XXXXXX";
-    const Fd out(mkstemp(scratch.data()));
-    if (out.Get() < 0) {
+    // The joined bytes live in a temporary file of the destination's own
+    // pattern, held while the merge runs, so the next write of the
+    // destination removes it if this merge is killed.
+    std::string scratch;
+    joined.fd_ = CreateTemporaryFileBeside(destination, scratch);
+    if (joined.fd_ < 0) {
         ThrowCannotCreateFile(destination);
     }
     joined.path_ = scratch;
@@ -229,13 +224,21 @@ void MergeCopy(const std::vector<std::string>& sources, const std::string& desti
             if (n == 0) {
                 break;
             }
-            WriteAll(out.Get(), block.get(), static_cast<std::size_t>(n));
+            WriteAll(joined.fd_, block.get(), static_cast<std::size_t>(n));
         }
         ++joined.sourcesCopied_;
     }
 }
 
 std::size_t MergeSort(const std::string& destination, const JoinedFile& joined) {
+    if (!joined.Created()) {
+        // A device or a pipe where the result would go is never read (it
+        // may never end) and never replaced; a folder fails its load.
+        struct stat st {};
+        if (stat(destination.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            ThrowCannotCreateFile(destination);
+        }
+    }
     Text text = ReadWhole(joined.Created() ? joined.Path() : destination, destination);
     std::vector<Line> lines = CutLines(text);
     const char* const bytes = text.bytes.get();
@@ -255,9 +258,6 @@ std::size_t MergeSort(const std::string& destination, const JoinedFile& joined) 
     });
     lines.erase(kept, lines.end());
 
-    if (!DestinationWritable(destination)) {
-        ThrowCannotCreateFile(destination);
-    }
     AtomicFileWriter writer(destination);
     for (const auto& line : lines) {
         writer.Write(view(line));

@@ -53,6 +53,7 @@ public:
 private:
     friend void MergeCopy(const std::vector<std::string>&, const std::string&, JoinedFile&);
     std::string path_;
+    int fd_ = -1;  // open, and so held, until the merge ends
     std::size_t sourcesCopied_ = 0;
 };
 

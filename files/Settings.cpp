@@ -41,13 +41,15 @@ std::string SettingsFileNameOfExecutable(std::string_view executablePath) {
 }
 
 void LoadSettings(const IniFile& file, SettingsControls& controls, int& nextKeywordIndex) {
-    controls.SetKeywordFileText(file.ReadString(kSection, kFileName, ""));
-    nextKeywordIndex = file.ReadInteger(kSection, kProcess, 0);
-    controls.SetDeduplicate(LowByteSet(file.ReadInteger(kSection, kDeduplicate, 0)));
-    controls.SetAutoSave(LowByteSet(file.ReadInteger(kSection, kAutoSave, 0)));
-    controls.SetInterval(std::clamp(file.ReadInteger(kSection, kSpeed, kDefaultInterval), kMinInterval, kMaxInterval));
+    // One read of the file for all keys: a large shared file costs one pass.
+    const IniText text = file.Read();
+    controls.SetKeywordFileText(text.ReadString(kSection, kFileName, ""));
+    nextKeywordIndex = text.ReadInteger(kSection, kProcess, 0);
+    controls.SetDeduplicate(LowByteSet(text.ReadInteger(kSection, kDeduplicate, 0)));
+    controls.SetAutoSave(LowByteSet(text.ReadInteger(kSection, kAutoSave, 0)));
+    controls.SetInterval(std::clamp(text.ReadInteger(kSection, kSpeed, kDefaultInterval), kMinInterval, kMaxInterval));
     controls.SetPageLimit(
-        std::clamp(file.ReadInteger(kSection, kPage, kDefaultPageLimit), kMinPageLimit, kMaxPageLimit));
+        std::clamp(text.ReadInteger(kSection, kPage, kDefaultPageLimit), kMinPageLimit, kMaxPageLimit));
 }
 
 void SaveSettings(IniFile& file, const SettingsControls& controls, int& nextKeywordIndex) {
@@ -60,8 +62,12 @@ void SaveSettings(IniFile& file, const SettingsControls& controls, int& nextKeyw
     file.WriteString(kSection, kProcess, std::to_string(std::int64_t{nextKeywordIndex} - 1));
     file.WriteInteger(kSection, kDeduplicate, controls.Deduplicate() ? 1 : 0);
     file.WriteInteger(kSection, kAutoSave, controls.AutoSave() ? 1 : 0);
-    file.WriteInteger(kSection, kSpeed, SpinEditValue(controls.IntervalText(), kMinInterval));
-    file.WriteInteger(kSection, kPage, SpinEditValue(controls.PageLimitText(), kMinPageLimit));
+    // A field may still show a number beyond its range (being typed, or not
+    // yet brought back): the file only ever gets a value of the range.
+    file.WriteInteger(kSection, kSpeed,
+                      std::clamp(SpinEditValue(controls.IntervalText(), kMinInterval), kMinInterval, kMaxInterval));
+    file.WriteInteger(kSection, kPage,
+                      std::clamp(SpinEditValue(controls.PageLimitText(), kMinPageLimit), kMinPageLimit, kMaxPageLimit));
 }
 
 std::string ReadSearchHost(const IniFile& file) {

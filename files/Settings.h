@@ -55,6 +55,8 @@ void LoadSettings(const IniFile& file, SettingsControls& controls, int& nextKeyw
 
 // Writes the options and the progress, key by key: a nextKeywordIndex of 0
 // first becomes 1 (and stays so), then "process" gets nextKeywordIndex - 1.
+// The interval and the page limit are written brought into their ranges,
+// whatever their fields show.
 // Raises "Unable to write to %s" at the first key that cannot be written;
 // the keys before it stay written.
 void SaveSettings(IniFile& file, const SettingsControls& controls, int& nextKeywordIndex);

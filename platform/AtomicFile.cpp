@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +20,15 @@ std::function<void(const std::string&)>& AtomicWriteTestHook::BeforeRename() {
     return hook;
 }
 
+std::function<int(int)>& AtomicWriteTestHook::SyncFile() {
+    static std::function<int(int)> hook;
+    return hook;
+}
+
 namespace {
+
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr std::size_t kTempRandomBytes = 6;  // mkstemp's "XXXXXX"
 
 // The path a write lands on: a link's target, so the link survives.
 std::string ResolveTarget(const std::string& path) {
@@ -57,70 +67,216 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-// The mode a replacement gets: the old file's permissions, or the usual
-// 0666 & ~umask for a new file.
-mode_t ReplacementMode(const std::string& target) {
+int SyncFile(int fd) {
+    if (auto& hook = AtomicWriteTestHook::SyncFile()) {
+        return hook(fd);
+    }
+    return fsync(fd);
+}
+
+// Gives the temporary file the old file's owner, group and permissions, or
+// the usual 0666 & ~umask for a new file. The owner is set only where the
+// process may (root); otherwise the group, where the process belongs to it.
+// Only the permissions are required to succeed.
+bool TakeOverOwnerAndMode(int fd, const std::string& target) {
     struct stat st {};
     if (stat(target.c_str(), &st) == 0) {
-        return st.st_mode & 07777;
+        if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+            (void)fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        }
+        // After the owner: changing it may clear the set-id bits.
+        return fchmod(fd, st.st_mode & 07777) == 0;
     }
     const mode_t mask = umask(0);
     umask(mask);
-    return 0666 & ~mask;
+    return fchmod(fd, 0666 & ~mask) == 0;
 }
+
+// The folder of a target and the name of its temporary files without the
+// random part: "<name>.tmp-", the name cut (never inside a UTF-8 sequence)
+// so that the whole temporary name fits in NAME_MAX bytes.
+struct TempPattern {
+    std::string folder;  // "" for the current folder, else ending in "/"
+    std::string prefix;
+};
+
+TempPattern TempPatternOf(const std::string& target) {
+    const auto slash = target.rfind('/');
+    TempPattern pattern;
+    std::string name = target;
+    if (slash != std::string::npos) {
+        pattern.folder = target.substr(0, slash + 1);
+        name = target.substr(slash + 1);
+    }
+    const std::size_t room = NAME_MAX - kTempMark.size() - kTempRandomBytes;
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0U) == 0x80U) {
+            --cut;
+        }
+        name.resize(cut);
+    }
+    pattern.prefix = name + std::string(kTempMark);
+    return pattern;
+}
+
+bool IsRandomPart(std::string_view s) {
+    if (s.size() != kTempRandomBytes) {
+        return false;
+    }
+    for (const char c : s) {
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes temporary files of the pattern that no live write holds: a
+// writer holds its flock until its file is renamed or removed, so a file
+// whose lock can be taken was left by a write that was killed.
+void RemoveStaleTemporaries(const TempPattern& pattern) {
+    DIR* dir = opendir(pattern.folder.empty() ? "." : pattern.folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(pattern.prefix) || !IsRandomPart(name.substr(pattern.prefix.size()))) {
+            continue;
+        }
+        const std::string path = pattern.folder + std::string(name);
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            lstat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
+            unlink(path.c_str());
+        }
+        close(fd);
+    }
+    closedir(dir);
+}
+
+// Closes the temporary file's descriptor and removes the file unless it was
+// renamed into place.
+class TempFile {
+public:
+    TempFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ~TempFile() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        if (!renamed_) {
+            unlink(path_.c_str());
+        }
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    [[nodiscard]] int Fd() const { return fd_; }
+    void Renamed() { renamed_ = true; }
+
+private:
+    int fd_;
+    std::string path_;
+    bool renamed_ = false;
+};
 
 // Makes a rename in the target's folder durable.
 void SyncFolderOf(const std::string& target) {
     const auto slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         fsync(dfd);
         close(dfd);
     }
 }
 
-// Runs the test hook before a rename; the temporary file goes if it throws.
-void BeforeRename(const std::string& temp) {
-    try {
-        if (auto& hook = AtomicWriteTestHook::BeforeRename()) {
-            hook(temp);
-        }
-    } catch (...) {
-        unlink(temp.c_str());
-        throw;
+void RunBeforeRenameHook(const std::string& temp) {
+    if (auto& hook = AtomicWriteTestHook::BeforeRename()) {
+        hook(temp);
     }
 }
 
 }  // namespace
 
+bool CanReplaceFile(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        return errno == ENOENT;
+    }
+    constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+    // access() alone would let root replace a file its owner made read-only.
+    return S_ISREG(st.st_mode) && (st.st_mode & kAnyWriteBit) != 0 && access(path.c_str(), W_OK) == 0;
+}
+
+int CreateTemporaryFileBeside(const std::string& path, std::string& tempPath) {
+    const TempPattern pattern = TempPatternOf(ResolveTarget(path));
+    RemoveStaleTemporaries(pattern);
+    // A cleaner of another write may take a new file between its creation
+    // and its lock; then it is gone, and another name is tried.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string temp = pattern.folder + pattern.prefix + "XXXXXX";
+        const int fd = mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) {
+            return -1;
+        }
+        struct stat held {};
+        struct stat named {};
+        int locked = 0;
+        while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked == 0 && fstat(fd, &held) == 0 && lstat(temp.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
+            named.st_dev == held.st_dev) {
+            tempPath = std::move(temp);
+            return fd;
+        }
+        close(fd);
+        if (locked != 0) {
+            unlink(temp.c_str());
+            return -1;
+        }
+    }
+    return -1;
+}
+
 void WriteFileAtomically(const std::string& path, std::string_view data) {
     const std::string target = ResolveTarget(path);
-    std::string temp = target + ".tmp-XXXXXX";
-    const int fd = mkstemp(temp.data());
+    if (!CanReplaceFile(target)) {
+        ThrowCannotCreateFile(path);
+    }
+    std::string tempPath;
+    const int fd = CreateTemporaryFileBeside(target, tempPath);
     if (fd < 0) {
         ThrowCannotCreateFile(path);
     }
-    bool ok = fchmod(fd, ReplacementMode(target)) == 0 && WriteAll(fd, data) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok) {
-        BeforeRename(temp);
-        ok = rename(temp.c_str(), target.c_str()) == 0;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
+    TempFile temp(fd, tempPath);
+    if (!TakeOverOwnerAndMode(fd, target) || !WriteAll(fd, data) || SyncFile(fd) != 0) {
         ThrowCannotCreateFile(path);
     }
+    RunBeforeRenameHook(tempPath);
+    // The file stays open (and held) until it has its new name.
+    if (rename(tempPath.c_str(), target.c_str()) != 0) {
+        ThrowCannotCreateFile(path);
+    }
+    temp.Renamed();
     SyncFolderOf(target);
 }
 
-AtomicFileWriter::AtomicFileWriter(std::string path)
-    : path_(std::move(path)), target_(ResolveTarget(path_)), temp_(target_ + ".tmp-XXXXXX") {
-    fd_ = mkstemp(temp_.data());
+AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)), target_(ResolveTarget(path_)) {
+    if (!CanReplaceFile(target_)) {
+        ThrowCannotCreateFile(path_);
+    }
+    fd_ = CreateTemporaryFileBeside(target_, temp_);
     if (fd_ < 0) {
         ThrowCannotCreateFile(path_);
     }
-    if (fchmod(fd_, ReplacementMode(target_)) != 0) {
+    if (!TakeOverOwnerAndMode(fd_, target_)) {
         close(fd_);
         unlink(temp_.c_str());
         fd_ = -1;
@@ -158,18 +314,17 @@ void AtomicFileWriter::Flush() {
 
 void AtomicFileWriter::Commit() {
     Flush();
-    const bool synced = fsync(fd_) == 0;
-    const bool closed = close(fd_) == 0;
+    // From here on the destructor's clean-up is done here.
+    TempFile temp(fd_, temp_);
     fd_ = -1;
-    if (!synced || !closed) {
-        unlink(temp_.c_str());
-        ThrowStreamWriteError();
-    }
-    BeforeRename(temp_);
-    if (rename(temp_.c_str(), target_.c_str()) != 0) {
-        unlink(temp_.c_str());
+    if (SyncFile(temp.Fd()) != 0) {
         ThrowCannotCreateFile(path_);
     }
+    RunBeforeRenameHook(temp_);
+    if (rename(temp_.c_str(), target_.c_str()) != 0) {
+        ThrowCannotCreateFile(path_);
+    }
+    temp.Renamed();
     SyncFolderOf(target_);
 }
 

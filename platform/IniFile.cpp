@@ -7,11 +7,12 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <stdexcept>
-#include <vector>
 
 namespace tavrisk {
 
@@ -27,22 +28,17 @@ struct Line {
     std::size_t next;
 };
 
-std::vector<Line> SplitLines(std::string_view text) {
-    std::vector<Line> lines;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = begin;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
-            ++end;
-        }
-        std::size_t next = end;
-        if (next < text.size()) {
-            next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
-        }
-        lines.push_back({begin, end, next});
-        begin = next;
+// The line that starts at begin (begin < text.size()).
+Line LineAt(std::string_view text, std::size_t begin) {
+    std::size_t end = begin;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+        ++end;
     }
-    return lines;
+    std::size_t next = end;
+    if (next < text.size()) {
+        next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
+    }
+    return {begin, end, next};
 }
 
 bool IsBlank(char c) {
@@ -118,29 +114,39 @@ Parsed Parse(std::string_view line) {
     return {Kind::kKey, Trim(line.substr(0, eq)), value};
 }
 
-// Where a key stands in the text: the index of the first header of the
-// section, of the first line of the key in it, and of the section's last key.
+// Where a key stands in the text: the first header of the section, the
+// first line of the key in it and the section's last key line (found tells
+// which were seen). The text is scanned once,
+// line by line, up to the end of the section.
 struct Location {
-    std::size_t section = SIZE_MAX;
-    std::size_t key = SIZE_MAX;
-    std::size_t lastKey = SIZE_MAX;
+    bool hasSection = false;
+    bool hasKey = false;
+    bool hasLastKey = false;
+    Line section{};
+    Line key{};
+    Line lastKey{};
 };
 
-Location Locate(std::string_view text, const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+Location Locate(std::string_view text, std::string_view section, std::string_view key) {
     Location loc;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Parsed p = Parse(text.substr(lines[i].begin, lines[i].end - lines[i].begin));
+    for (std::size_t begin = 0; begin < text.size();) {
+        const Line line = LineAt(text, begin);
+        begin = line.next;
+        const Parsed p = Parse(text.substr(line.begin, line.end - line.begin));
         if (p.kind == Kind::kSection) {
-            if (loc.section != SIZE_MAX) {
+            if (loc.hasSection) {
                 break;  // the end of the section looked for
             }
             if (SameName(p.name, section)) {
-                loc.section = i;
+                loc.hasSection = true;
+                loc.section = line;
             }
-        } else if (p.kind == Kind::kKey && loc.section != SIZE_MAX) {
-            loc.lastKey = i;
-            if (loc.key == SIZE_MAX && SameName(p.name, key)) {
-                loc.key = i;
+        } else if (p.kind == Kind::kKey && loc.hasSection) {
+            loc.hasLastKey = true;
+            loc.lastKey = line;
+            if (!loc.hasKey && SameName(p.name, key)) {
+                loc.hasKey = true;
+                loc.key = line;
             }
         }
     }
@@ -158,11 +164,19 @@ enum class ReadResult { kRead, kMissing, kFailed };
 // The whole file; kMissing when it does not exist.
 ReadResult ReadWholeFile(const std::string& path, std::string& text) {
     text.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe without a writer would hold the open forever.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
     }
-    char buffer[8192];
+    // Only a regular file is read: a device such as /dev/zero never ends.
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return ReadResult::kFailed;
+    }
+    text.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
@@ -181,17 +195,39 @@ ReadResult ReadWholeFile(const std::string& path, std::string& text) {
     return ReadResult::kRead;
 }
 
+// An exclusive flock on a lock file, held while the object lives.
+class WriteLock {
+public:
+    explicit WriteLock(const std::string& lockPath)
+        : fd_(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)) {
+        if (fd_ < 0) {
+            return;
+        }
+        int locked = 0;
+        while ((locked = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~WriteLock() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    [[nodiscard]] bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
 }  // namespace
 
 bool FindIniValue(std::string_view text, std::string_view section, std::string_view key, std::string& value) {
-    const auto lines = SplitLines(text);
-    const Location loc = Locate(text, lines, section, key);
-    if (loc.key == SIZE_MAX) {
-        return false;
-    }
-    const Line& line = lines[loc.key];
-    value = std::string(Parse(text.substr(line.begin, line.end - line.begin)).value);
-    return true;
+    return IniText(std::string(text)).FindValue(section, key, value);
 }
 
 std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value) {
@@ -203,24 +239,22 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
         entry += (c == '\r' || c == '\n') ? ' ' : c;
     }
 
-    const auto lines = SplitLines(text);
-    const Location loc = Locate(text, lines, section, key);
+    const Location loc = Locate(text, section, key);
     std::string out;
     out.reserve(text.size() + entry.size() + section.size() + 8);
-    if (loc.section == SIZE_MAX) {
+    if (!loc.hasSection) {
         out.append(text);
-        if (!lines.empty() && lines.back().next == lines.back().end) {
+        if (!text.empty() && text.back() != '\r' && text.back() != '\n') {
             out.append(kLineEnd);
         }
         out.append("[").append(section).append("]").append(kLineEnd);
         out.append(entry).append(kLineEnd);
-    } else if (loc.key != SIZE_MAX) {
-        const Line& line = lines[loc.key];
-        out.append(text.substr(0, line.begin));
+    } else if (loc.hasKey) {
+        out.append(text.substr(0, loc.key.begin));
         out.append(entry);
-        out.append(text.substr(line.end));
+        out.append(text.substr(loc.key.end));
     } else {
-        const Line& after = lines[loc.lastKey != SIZE_MAX ? loc.lastKey : loc.section];
+        const Line& after = loc.hasLastKey ? loc.lastKey : loc.section;
         out.append(text.substr(0, after.next));
         if (after.next == after.end) {
             out.append(kLineEnd);  // the line had no line end: it was the last one
@@ -231,39 +265,96 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
     return out;
 }
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
-    std::string text;
+bool IniText::FindValue(std::string_view section, std::string_view key, std::string& value) const {
+    // The lines of the section last looked for are remembered, so reading
+    // several keys of one section scans the whole text only once.
+    if (!cached_ || cachedSection_ != section) {
+        cached_ = true;
+        cachedSection_ = section;
+        hasSection_ = false;
+        const std::string_view text = text_;
+        for (std::size_t begin = 0; begin < text.size();) {
+            const Line line = LineAt(text, begin);
+            begin = line.next;
+            const Parsed p = Parse(text.substr(line.begin, line.end - line.begin));
+            if (p.kind != Kind::kSection) {
+                continue;
+            }
+            if (hasSection_) {
+                bodyEnd_ = line.begin;
+                break;
+            }
+            if (SameName(p.name, section)) {
+                hasSection_ = true;
+                bodyBegin_ = line.next;
+                bodyEnd_ = text.size();
+            }
+        }
+    }
+    if (!hasSection_) {
+        return false;
+    }
+    const std::string_view body = std::string_view(text_).substr(bodyBegin_, bodyEnd_ - bodyBegin_);
+    for (std::size_t begin = 0; begin < body.size();) {
+        const Line line = LineAt(body, begin);
+        begin = line.next;
+        const Parsed p = Parse(body.substr(line.begin, line.end - line.begin));
+        if (p.kind == Kind::kKey && SameName(p.name, key)) {
+            value = std::string(p.value);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string IniText::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
     std::string value;
-    if (ReadWholeFile(path_, text) != ReadResult::kRead || !FindIniValue(text, section, key, value)) {
+    if (!FindValue(section, key, value)) {
         return std::string(defaultValue);
     }
-    if (value.size() > kMaxValueLength) {
-        value.resize(kMaxValueLength);
+    if (value.size() > IniFile::kMaxValueLength) {
+        value.resize(IniFile::kMaxValueLength);
     }
     return value;
 }
 
-int IniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
-    std::string text;
+int IniText::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
     std::string value;
-    if (ReadWholeFile(path_, text) != ReadResult::kRead || !FindIniValue(text, section, key, value)) {
+    if (!FindValue(section, key, value)) {
         return defaultValue;
     }
     return StrToIntDef(value, defaultValue);
 }
 
+IniText IniFile::Read() const {
+    std::string text;
+    if (ReadWholeFile(path_, text) != ReadResult::kRead) {
+        text.clear();
+    }
+    return IniText(std::move(text));
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
+    return Read().ReadString(section, key, defaultValue);
+}
+
+int IniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
+    return Read().ReadInteger(section, key, defaultValue);
+}
+
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     const auto fail = [this] { throw SystemError(FormatMessage("Unable to write to %s", ToGbk(path_))); };
-    std::string text;
-    // A file that exists but cannot be read is not overwritten: its other
-    // sections would be lost.
-    const ReadResult read = ReadWholeFile(path_, text);
-    if (read == ReadResult::kFailed) {
+    // Held from the read to the rename, so a write of another process
+    // cannot slip in between and be undone by this one.
+    const WriteLock lock(path_ + ".lock");
+    if (!lock.Held()) {
         fail();
     }
-    // A file its owner made read-only keeps its contents, although the
-    // rename over it would succeed.
-    if (read == ReadResult::kRead && access(path_.c_str(), W_OK) != 0) {
+    std::string text;
+    // A file that exists but cannot be read is not overwritten: its other
+    // sections would be lost. A file its owner made read-only, or anything
+    // but a regular file, keeps its contents (the replacement refuses it).
+    if (ReadWholeFile(path_, text) == ReadResult::kFailed) {
         fail();
     }
     const std::string updated = SetIniValue(text, section, key, value);

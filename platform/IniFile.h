@@ -15,6 +15,8 @@ namespace tavrisk {
 // ignored, and one pair of matching quotes around a value is removed. Lines
 // starting with ";" are comments. Lines end at CR LF, LF or a lone CR. When a
 // section or key appears twice, the first one counts.
+class IniText;
+
 class IniFile {
 public:
     // The longest text value that ReadString gives; a longer one is cut there.
@@ -24,6 +26,10 @@ public:
 
     // The file-system path of the file.
     [[nodiscard]] const std::string& FileName() const { return path_; }
+
+    // The file's text, read once, for reading several keys; empty when the
+    // file cannot be read (or is not a regular file).
+    [[nodiscard]] IniText Read() const;
 
     // The key's value, or defaultValue when the file cannot be read, or holds
     // no such section or key.
@@ -42,12 +48,37 @@ public:
     // file is created. A value is one line: each CR or LF byte in it is
     // written as a blank, so no value can ever add a line, key or section.
     // Raises "Unable to write to %s" with the file's path when the file cannot
-    // be read back or written, or is read-only.
+    // be read back or written, is read-only (by its permission bits, also for
+    // root) or is not a regular file (a link to /dev/null, say).
+    // Each write holds an exclusive flock on "<path>.lock" from its read to
+    // its rename, so concurrent writes of two processes each land whole: the
+    // last write wins key by key, and no key write is lost.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
 
 private:
     std::string path_;
+};
+
+// The text of an INI file read once: the same reads as IniFile, without
+// going back to the file for each key.
+class IniText {
+public:
+    explicit IniText(std::string text) : text_(std::move(text)) {}
+    [[nodiscard]] std::string ReadString(std::string_view section, std::string_view key,
+                                         std::string_view defaultValue) const;
+    [[nodiscard]] int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
+    // The key's whole value (not cut); false when the section or key is missing.
+    bool FindValue(std::string_view section, std::string_view key, std::string& value) const;
+
+private:
+    std::string text_;
+    // Where the body of the section last looked for lies in the text.
+    mutable bool cached_ = false;
+    mutable std::string cachedSection_;
+    mutable bool hasSection_ = false;
+    mutable std::size_t bodyBegin_ = 0;
+    mutable std::size_t bodyEnd_ = 0;
 };
 
 // The value of section/key in INI text, by the rules above (not cut to any

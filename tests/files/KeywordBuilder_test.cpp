@@ -74,5 +74,27 @@ TEST(KeywordBuilder, CombinesWholeLinesWithEmptyLinesTakingPart) {
               G("广州 服装 传真：\r\n 传真：\r\n广州 时装 传真：\r\n"));
 }
 
+// The list handed over in blocks, for output too large to hold: the blocks
+// join to exactly the whole list, none much larger than 64 KiB.
+TEST(KeywordBuilder, BlocksJoinToTheWholeList) {
+    std::vector<std::string> products;
+    products.reserve(700);
+    for (int i = 0; i < 700; ++i) {
+        products.push_back(G("城市") + std::to_string(i));
+    }
+    const std::vector<std::string> markers = {G("传真："), "fax:", std::string(300, 'm')};
+    std::string joined;
+    std::size_t blocks = 0;
+    CombineKeywordsInBlocks(products, markers, [&](std::string_view block) {
+        EXPECT_FALSE(block.empty());
+        EXPECT_LE(block.size(), std::size_t{1} << 17);
+        joined.append(block);
+        ++blocks;
+    });
+    EXPECT_EQ(joined, CombineKeywords(products, markers));
+    EXPECT_GT(blocks, 2U);
+    CombineKeywordsInBlocks(products, {}, [](std::string_view) { ADD_FAILURE() << "a block of nothing"; });
+}
+
 }  // namespace
 }  // namespace tavrisk

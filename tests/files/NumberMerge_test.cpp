@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WriteFaults.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,12 +128,9 @@ TEST(Merge, ADestinationThatCannotBeCreatedReportsTheLoadError) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
 }
 
-// A read-only destination: the copy is refused, the old content is loaded
-// and its save is refused too.
+// A read-only destination (by its permission bits, for root too): the copy
+// is refused, the old content is loaded and its save is refused too.
 TEST(Merge, AReadOnlyDestinationIsNotReplaced) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may write any file";
-    }
     TempDir dir;
     const std::string source = dir.File("in.txt");
     const std::string dest = dir.File("out.txt");
@@ -144,6 +142,50 @@ TEST(Merge, AReadOnlyDestinationIsNotReplaced) {
               "Cannot create file " + dest);
     EXPECT_EQ(ReadFile(dest), "b\r\na\r\n");
     EXPECT_TRUE(status.empty());
+}
+
+// A pipe or a device where the result would go is neither read (it may
+// never end) nor replaced by a file.
+TEST(Merge, ADestinationThatIsNoRegularFileIsRefused) {
+    TempDir dir;
+    const std::string source = dir.File("in.txt");
+    WriteFile(source, "1\r\n");
+    std::vector<std::string> refused = {dir.File("fifo")};
+    ASSERT_EQ(mkfifo(refused[0].c_str(), 0666), 0);
+    const bool haveDevice = test::MakeNullDevice(dir.File("null"));
+    if (haveDevice) {
+        refused.push_back(dir.File("null"));
+        refused.push_back(dir.File("link-to-null"));
+        std::filesystem::create_symlink(dir.File("null"), refused.back());
+    }
+    for (const auto& dest : refused) {
+        std::vector<std::string> status;
+        EXPECT_EQ(ErrorOf([&] { MergeFiles({source}, dest, [&](const std::string& s) { status.push_back(s); }); }),
+                  "Cannot create file " + dest);
+        EXPECT_TRUE(status.empty()) << dest;
+    }
+    struct stat st {};
+    EXPECT_TRUE(stat(dir.File("fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    if (!haveDevice) {
+        GTEST_SKIP() << "device nodes cannot be made here (needs root)";
+    }
+    EXPECT_TRUE(lstat(dir.File("null").c_str(), &st) == 0 && S_ISCHR(st.st_mode));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 4);
+}
+
+// The joined sources wait in a temporary file named after the destination:
+// for the longest names the folder takes, both it and the result's
+// temporary file still fit.
+TEST(Merge, WritesDestinationsWithTheLongestNames) {
+    for (const std::size_t length : {243U, 250U, 255U}) {
+        TempDir dir;
+        const std::string source = dir.File("in.txt");
+        WriteFile(source, "2\r\n1\r\n");
+        const std::string dest = dir.File(std::string(length, 'n'));
+        EXPECT_EQ(MergeFiles({source}, dest, [](const std::string&) {}), 2U) << length;
+        EXPECT_EQ(ReadFile(dest), "1\r\n2\r\n");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2) << length;
+    }
 }
 
 TEST(Merge, ARefusedSaveLeavesTheOldDestinationWhole) {

@@ -115,7 +115,7 @@ TEST(Settings, SaveWritesAllSixKeysInOrder) {
     EXPECT_EQ(next, 13);
 }
 
-TEST(Settings, SaveWritesASpinEditAsItsFieldShowsIt) {
+TEST(Settings, SaveWritesASpinEditAsItsFieldShowsItBroughtIntoItsRange) {
     struct Case {
         std::string interval;
         std::string pageLimit;
@@ -123,9 +123,10 @@ TEST(Settings, SaveWritesASpinEditAsItsFieldShowsIt) {
         std::string pageLine;
     };
     const Case cases[] = {
-        {"5000", "100", "speed=5000", "page=100"},  // still being typed: unchanged
-        {"0", "-4", "speed=0", "page=-4"},
-        {"", "abc", "speed=1", "page=1"},  // not a number: the minimum
+        {"5000", "100", "speed=1000", "page=76"},  // beyond the range: its bound
+        {"99999", "77", "speed=1000", "page=76"},  {"0", "-4", "speed=1", "page=1"},
+        {"-2147483648", "0", "speed=1", "page=1"}, {"1000", "76", "speed=1000", "page=76"},  // the bounds themselves
+        {"1", "1", "speed=1", "page=1"},           {"", "abc", "speed=1", "page=1"},  // not a number: the minimum
         {"$10", "0x20", "speed=16", "page=32"},
     };
     for (const auto& c : cases) {

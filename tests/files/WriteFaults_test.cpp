@@ -116,11 +116,13 @@ std::string Message(const std::string& format, const std::string& path) {
     return at == std::string::npos ? format : format.substr(0, at) + path + format.substr(at + 2);
 }
 
-// The folder holds the file and nothing else: no temporary file was left.
+// The folder holds the file and nothing else (besides the settings file's
+// lock file): no temporary file was left.
 void ExpectOnlyFile(const std::string& folder, const std::string& name) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string found = entry.path().filename().string();
-        EXPECT_TRUE(found == name || found == "filler" || found.starts_with("source-")) << "left behind: " << found;
+        EXPECT_TRUE(found == name || found == name + ".lock" || found == "filler" || found.starts_with("source-"))
+            << "left behind: " << found;
     }
 }
 
@@ -179,6 +181,10 @@ TEST(WriteFaults, AKillJustBeforeTheFileIsReplacedKeepsTheOldFile) {
         });
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << w.name;
         EXPECT_EQ(ReadFile(path), w.oldText) << w.name;
+        // The next write of the target clears away what the killed one left.
+        w.write(path);
+        EXPECT_NE(ReadFile(path), w.oldText) << w.name;
+        ExpectOnlyFile(dir.Path(), "target.txt");
     }
 }
 

@@ -3,11 +3,15 @@
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WriteFaults.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -209,14 +213,98 @@ TEST(IniFile, AFailedWriteRaisesUnableToWriteWithThePath) {
     WriteFile(dir.File("plain"), "x");
     ExpectUnableToWrite(dir.File("plain/t.ini"));
     ExpectUnableToWrite("/proc/t.ini");  // a folder not even root can write to
-    if (geteuid() != 0) {                // root writes anywhere
+    if (geteuid() != 0) {                // root writes into any folder
         ASSERT_EQ(mkdir(dir.File("ro").c_str(), 0555), 0);
         ExpectUnableToWrite(dir.File("ro/t.ini"));
-        // A read-only file in a writable folder stays as it is.
-        WriteFile(dir.File("locked.ini"), "[config]\r\nspeed=8\r\n");
-        ASSERT_EQ(chmod(dir.File("locked.ini").c_str(), 0444), 0);
-        ExpectUnableToWrite(dir.File("locked.ini"));
-        EXPECT_EQ(ReadFile(dir.File("locked.ini")), "[config]\r\nspeed=8\r\n");
+    }
+    // A read-only file in a writable folder stays as it is, for root too.
+    WriteFile(dir.File("locked.ini"), "[config]\r\nspeed=8\r\n");
+    ASSERT_EQ(chmod(dir.File("locked.ini").c_str(), 0444), 0);
+    ExpectUnableToWrite(dir.File("locked.ini"));
+    EXPECT_EQ(ReadFile(dir.File("locked.ini")), "[config]\r\nspeed=8\r\n");
+}
+
+// A settings file linked to a device (the usual way to keep a program from
+// saving) or to a pipe is neither read nor replaced.
+TEST(IniFile, ALinkToADeviceOrAPipeIsNeitherReadNorReplaced) {
+    TempDir dir;
+    std::vector<std::string> targets = {dir.File("fifo")};
+    ASSERT_EQ(mkfifo(targets[0].c_str(), 0666), 0);
+    const bool haveDevice = test::MakeNullDevice(dir.File("null"));
+    if (haveDevice) {
+        targets.push_back(dir.File("null"));
+    }
+    for (const auto& target : targets) {
+        const std::string link = dir.File("t.ini");
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(target, link);
+        // A pipe with no writer would block a reader that opened it.
+        EXPECT_EQ(IniFile(link).ReadInteger("config", "speed", 5), 5) << target;
+        ExpectUnableToWrite(link);
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << target;
+        EXPECT_FALSE(std::filesystem::is_regular_file(target)) << target;
+    }
+    if (!haveDevice) {
+        GTEST_SKIP() << "device nodes cannot be made here (needs root)";
+    }
+}
+
+std::string KeyName(const char* stem, int child, int i = -1) {
+    std::string name(stem);
+    name.append(std::to_string(child));
+    if (i >= 0) {
+        name.append("_").append(std::to_string(i));
+    }
+    return name;
+}
+
+// Two processes writing keys at once: each key write reads the file and
+// renames a new one over it, so without a lock around both one process
+// would undo the other's write. Every key must land.
+TEST(IniFile, TwoProcessesWritingAtOnceLoseNoKey) {
+    // A memory file system where there is one: the test is about the
+    // interleaving, not about flushing to disk.
+    std::string folder = std::filesystem::exists("/dev/shm") ? "/dev/shm/tavrisk-ini-XXXXXX" : "";
+    TempDir fallback;
+    if (folder.empty() || mkdtemp(folder.data()) == nullptr) {
+        folder = fallback.Path();
+    }
+    const std::string path = folder + "/tavrisk.ini";
+    WriteFile(path, "; shared\r\n[config]\r\nspeed=8\r\n");
+    constexpr int kWrites = 300;
+    std::vector<pid_t> children;
+    for (int child = 0; child < 2; ++child) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            IniFile ini(path);
+            const std::string section = child == 0 ? "config" : "other";
+            for (int i = 0; i < kWrites; ++i) {
+                ini.WriteInteger(section, KeyName("k", child, i), i);
+                ini.WriteInteger("config", KeyName("last", child), i);
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const IniText text = IniFile(path).Read();
+    int lost = 0;
+    for (int child = 0; child < 2; ++child) {
+        const std::string section = child == 0 ? "config" : "other";
+        for (int i = 0; i < kWrites; ++i) {
+            lost += text.ReadInteger(section, KeyName("k", child, i), -1) != i ? 1 : 0;
+        }
+        EXPECT_EQ(text.ReadInteger("config", KeyName("last", child), -1), kWrites - 1);
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(text.ReadInteger("config", "speed", -1), 8);
+    if (folder != fallback.Path()) {
+        std::filesystem::remove_all(folder);
     }
 }
 
@@ -249,7 +337,10 @@ TEST(IniFile, AnInterruptedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadFile(dir.File("t.ini")), old);
     EXPECT_FALSE(tempSeen.empty());
     EXPECT_FALSE(FileExists(tempSeen));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "t.ini" || name == "t.ini.lock") << "left behind: " << name;
+    }
 }
 
 }  // namespace

@@ -43,6 +43,11 @@ private:
     bool mounted_ = false;
 };
 
+// Makes a character device node at path that behaves as /dev/null (a
+// device the tests may write to safely). Needs root (CAP_MKNOD); returns
+// false where the system refuses, and the test should skip.
+bool MakeNullDevice(const std::string& path);
+
 // Runs body in a child process and waits for it; returns the child's wait
 // status. The child ends with _exit(0) when body returns, _exit(1) when it
 // throws.
