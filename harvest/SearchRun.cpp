@@ -124,13 +124,15 @@ void SearchRun::Timer1Timer() {
 void SearchRun::HarvestPage() {
     const PageSnapshot page = view_.Snapshot();
     const std::string& text = page.Text;
-    if (IsVerificationPage(text, page.Location)) {
+    if (IsVerificationPage(page, TrimKeywordLine(CurrentKeyword))) {
         StopForVerification();
         return;
     }
     // The text control takes the text up to its first 0x00 byte.
     std::vector<std::string> lines = CutPageLines(std::string_view(text).substr(0, text.find('\0')));
-    MorePages = false;
+    // The view's own reading of the document comes first: the engine writes its
+    // next link in forms whose text is not the marker.
+    MorePages = page.NextLink != NextPageLink::None;
     for (const std::string& line : lines) {
         if (line.find(Texts().nextPage) != std::string::npos) {
             MorePages = true;
