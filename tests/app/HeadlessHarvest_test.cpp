@@ -272,5 +272,89 @@ TEST(HarvestStart, ErrorsBeforeTheRunEndIt) {
     EXPECT_THAT(err.str(), HasSubstr("'abc' is not a valid integer value."));
 }
 
+// Every form the engine has written its result pages in pages on: the 2019
+// link, the 2026 link with its word shown after a NO-BREAK SPACE or hidden by
+// the page's style, and a keyword holding the verification words, whose
+// result pages repeat them in title and text.
+TEST(HeadlessHarvestForms, PagingGoesOnOnEveryResultForm) {
+    App();
+    TestEngine engine;
+    const std::string verifyWords = G("请完成验证 传真");
+    const std::vector<std::pair<std::string, TestEngine::PageForm>> words = {
+        {"plain", TestEngine::PageForm::Plain},        {"y2019", TestEngine::PageForm::Link2019},
+        {"y2026", TestEngine::PageForm::Link2026},     {"fresh", TestEngine::PageForm::Link2026Fresh},
+        {verifyWords, TestEngine::PageForm::Link2026},
+    };
+    std::string list;
+    for (const auto& [word, form] : words) {
+        engine.AddKeyword(word, 5);
+        engine.ServeForm(word, form);
+        list += word + "\r\n";
+    }
+    test::TempDir dir;
+    test::WriteFile(dir.File("keywords.txt"), list);
+    HarvestOptions options;
+    options.host = engine.Host();
+    options.interval = 1;
+    options.pages = 3;
+    options.keywordFile = dir.File("keywords.txt");
+    std::ostringstream out;
+    std::ostringstream err;
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest);
+
+    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    std::vector<std::string> expected;
+    std::vector<std::string> numbers;
+    const std::vector<std::string> encoded = {"plain", "y2019", "y2026", "fresh",
+                                              "%C7%EB%CD%EA%B3%C9%D1%E9%D6%A4+%B4%AB%D5%E6"};
+    for (std::size_t k = 0; k < encoded.size(); ++k) {
+        for (int pn = 0; pn <= 20; pn += 10) {
+            expected.push_back(Target(encoded[k], pn));
+            for (const std::string& number : TestEngine::NumbersOn(static_cast<int>(k) + 1, pn)) {
+                numbers.push_back(number);
+            }
+        }
+    }
+    EXPECT_THAT(engine.Requests(), ElementsAreArray(expected));
+    EXPECT_THAT(Lines(out.str()), ElementsAreArray(numbers));
+    EXPECT_THAT(err.str(), HasSubstr("搜索已经结束！ 30 numbers found"));
+}
+
+// The verification page as the engine sends it since 2023 (HTTP 200 at the
+// query's own address, only its title tells) and the drawn puzzle's text stop
+// the run where it was, as the redirection to the puzzle does.
+TEST(HeadlessHarvestForms, TheVerificationFormsStopTheRun) {
+    App();
+    for (const auto form : {TestEngine::VerificationForm::Page200, TestEngine::VerificationForm::DrawnPuzzle}) {
+        SCOPED_TRACE(form == TestEngine::VerificationForm::Page200 ? "HTTP 200 page" : "drawn puzzle");
+        TestEngine engine;
+        engine.AddKeyword("first", 3);
+        engine.AddKeyword("second", 3);
+        engine.ServeForm("first", TestEngine::PageForm::Link2026Fresh);
+        engine.ServeForm("second", TestEngine::PageForm::Link2026Fresh);
+        engine.RequireVerificationAfter(2);
+        engine.SetVerificationForm(form);
+        test::TempDir dir;
+        test::WriteFile(dir.File("keywords.txt"), "first\r\nsecond\r\n");
+        HarvestOptions options;
+        options.host = engine.Host();
+        options.interval = 1;
+        options.pages = 2;
+        options.keywordFile = dir.File("keywords.txt");
+        std::ostringstream out;
+        std::ostringstream err;
+        HeadlessHarvest harvest(options, out, err);
+        RunToEnd(harvest);
+
+        EXPECT_EQ(harvest.ExitCode(), kExitVerification) << err.str();
+        EXPECT_THAT(engine.Requests(),
+                    ElementsAreArray({Target("first", 0), Target("first", 10), Target("second", 0)}));
+        EXPECT_THAT(err.str(), HasSubstr("verification at keyword 2 of 2 (second), page 1; 4 numbers found"));
+        EXPECT_THAT(err.str(), HasSubstr("resume with --start 1"));
+        EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("搜索已经结束！")));
+    }
+}
+
 }  // namespace
 }  // namespace tavrisk::app
