@@ -78,6 +78,9 @@ public:
     std::string ExeDir;                        // file-system path with trailing '/'
     std::string SettingsFileName;              // file-system path
     std::string SearchHost = "www.baidu.com";  // engine host, from the settings file at start-up
+    // The engine's query address template from the settings file, checked at
+    // start-up; empty for the fixed address.
+    std::string SearchAddress;
 
 public slots:
     // Command handlers, named after the control and event of the design.
@@ -105,6 +108,9 @@ public slots:
 public:
     // Loads options and progress from the settings file (run by FormCreate).
     void LoadSettings();
+    // Refuses a SearchAddress that cannot serve, with an information box, and
+    // falls back to the fixed address (app/SearchCommands.cpp).
+    void CheckSearchAddress();
 
     // Notification-area icon with its menu, and the About box (TrayIcon.cpp).
     void SetUpTray();  // once, at start-up; creates the members below

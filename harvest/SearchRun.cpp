@@ -241,11 +241,12 @@ void SearchRun::StartKeyword() {
     const std::string& line = fields_.KeywordList.Item(static_cast<std::size_t>(fields_.NextKeywordIndex));
     ++fields_.NextKeywordIndex;
     CurrentKeyword = line;
-    QueryBase = BuildQueryBase(line, fields_.SearchHost);
+    QueryBase = address_.Base(line, fields_.SearchHost);
+    QueryTail = address_.Tail(line, fields_.SearchHost);
 }
 
 void SearchRun::RequestPage() {
-    CurrentUrl = BuildPageUrl(QueryBase, PageOffset);
+    CurrentUrl = BuildPageUrl(QueryBase, PageOffset, QueryTail);
     PageOffset += kPageStep;
     window_.SetPanelText(kStatusKeyword, std::to_string(fields_.NextKeywordIndex));
     try {

@@ -1043,5 +1043,17 @@ TEST_F(DocumentRunTest, TheVerificationTitleAtTheQuerysOwnAddressStopsTheRun) {
     EXPECT_FALSE(timer.Enabled());
 }
 
+TEST_F(SearchRunTest, AnotherQueryAddressServesTheKeywordsTakenAfterwards) {
+    SetKeywords(2);
+    window.pages = 2;
+    run.UseQueryTemplate(QueryTemplate::Parse("https://{host}/s?pn={pn}&wd={word}&ie=gbk"));
+    Search("0");
+    clock.Advance(8000 + 5000 * 5);
+    EXPECT_THAT(view.requested,
+                ElementsAre("https://engine.test/s?pn=0&wd=K1&ie=gbk", "https://engine.test/s?pn=10&wd=K1&ie=gbk",
+                            "https://engine.test/s?pn=0&wd=K2&ie=gbk", "https://engine.test/s?pn=10&wd=K2&ie=gbk"));
+    EXPECT_EQ(window.panels[6], G("搜索已经结束！"));
+}
+
 }  // namespace
 }  // namespace tavrisk
