@@ -356,5 +356,143 @@ TEST(HeadlessHarvestForms, TheVerificationFormsStopTheRun) {
     }
 }
 
+// --- The engine's address and the self-check --------------------------------------
+
+TEST(HarvestArguments, TheQueryAddressAndTheCheck) {
+    struct Case {
+        std::vector<std::string> args;
+        HarvestArgs result;
+    };
+    const Case cases[] = {
+        {{"--url-template", "https://{host}/s?wd={word}&pn={pn}", "k.txt"}, HarvestArgs::Run},
+        {{"--url-template", "https://evil.example/s?wd={word}&pn={pn}", "k.txt"}, HarvestArgs::Invalid},
+        {{"--url-template"}, HarvestArgs::Invalid},
+        {{"--check", "a b"}, HarvestArgs::Run},
+        {{"--host", "127.0.0.1:9", "--check", "a"}, HarvestArgs::Run},
+        {{"--check"}, HarvestArgs::Invalid},
+        {{"--check", "a", "k.txt"}, HarvestArgs::Invalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        HarvestOptions options;
+        std::ostringstream err;
+        EXPECT_EQ(ParseHarvestArguments(c.args, options, err), c.result);
+        EXPECT_EQ(err.str().empty(), c.result != HarvestArgs::Invalid);
+    }
+    HarvestOptions options;
+    std::ostringstream err;
+    ASSERT_EQ(ParseHarvestArguments({"--check", "广州 传真：", "--url-template", "http://{host}/s?pn={pn}&wd={word}"},
+                                    options, err),
+              HarvestArgs::Run);
+    EXPECT_TRUE(options.checking);
+    EXPECT_EQ(options.checkKeyword, G("广州 传真："));
+    EXPECT_EQ(options.urlTemplate, "http://{host}/s?pn={pn}&wd={word}");
+    ParseHarvestArguments({"--url-template", "http://{host}/s?wd={word}"}, options, err);
+    EXPECT_THAT(err.str(), HasSubstr("it must hold {pn} exactly once"));
+    // A terminal that writes GBK: its bytes are kept.
+    EXPECT_EQ(ArgumentToGbk(G("广州")), G("广州"));
+    EXPECT_EQ(ArgumentToGbk("FAX"), "FAX");
+}
+
+TEST(HarvestCheck, TheReportAndItsExitStatus) {
+    struct Case {
+        const char* name;
+        bool loaded;
+        std::string text;
+        std::string title;
+        NextPageLink next;
+        int status;
+        const char* said;
+    };
+    const std::string results = G("传真：0571-1234567\r\n传真：0571-7654321\r\n");
+    const Case cases[] = {
+        {"the marker in the text", true, results + G("下一页>"), "", NextPageLink::None, 0, "the marker 下一页>"},
+        {"a link with its word", true, results + G("下一页 >"), G("k_百度搜索"), NextPageLink::Link, 0,
+         "with its word shown"},
+        {"a link with its word hidden", true, results, G("k_百度搜索"), NextPageLink::Hidden, 0, "style hides"},
+        {"the last page", true, results, G("k_百度搜索"), NextPageLink::None, 1, "next page:     no"},
+        {"the verification page", true, G("网络不给力，请稍后重试"), G("百度安全验证"), NextPageLink::None, 3,
+         "verification:  yes"},
+        {"not loaded", false, "", "", NextPageLink::None, 1, "did not load"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageSnapshot page;
+        page.Text = c.text;
+        page.Title = c.title;
+        page.NextLink = c.next;
+        page.Location = "http://127.0.0.1:9/baidu?word=k&pn=0";
+        std::ostringstream err;
+        EXPECT_EQ(ReportEngineCheck("http://127.0.0.1:9/baidu?word=k&pn=0", c.loaded, page, "k", err), c.status);
+        EXPECT_THAT(err.str(), HasSubstr(c.said));
+        EXPECT_THAT(err.str(), HasSubstr("address:       http://127.0.0.1:9/baidu?word=k&pn=0\n"));
+        if (c.text == results || c.text.rfind(results, 0) == 0) {
+            EXPECT_THAT(err.str(), HasSubstr("numbers found: 2 (0571-1234567, 0571-7654321)"));
+        }
+    }
+}
+
+// Through the real web view against the test engine: what a user sees when
+// trying the engine before a long search.
+TEST(HarvestCheck, AgainstTheEnginesForms) {
+    App();
+    TestEngine engine;
+    engine.AddKeyword(G("广州 传真"), 3);
+    engine.ServeForm(G("广州 传真"), TestEngine::PageForm::Link2026Fresh);
+    engine.AddKeyword("last", 1);
+    engine.ServeForm("last", TestEngine::PageForm::Link2026);
+    struct Case {
+        std::string keyword;
+        bool verify;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {G("广州 传真"), false, 0, "whose word the page's style hides"},
+        {"last", false, 1, "next page:     no"},
+        {"last", true, kExitVerification, "title:         百度安全验证"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        if (c.verify) {
+            engine.SetVerificationForm(TestEngine::VerificationForm::Page200);
+            engine.RequireVerificationAfter(0);
+        }
+        HarvestOptions options;
+        options.host = engine.Host();
+        options.checking = true;
+        options.checkKeyword = c.keyword;
+        // The engine reads word and pn wherever they stand.
+        options.urlTemplate = "http://{host}/baidu?pn={pn}&word={word}&ie=gb2312";
+        std::ostringstream err;
+        EXPECT_EQ(CheckEngine(options, err), c.status) << err.str();
+        EXPECT_THAT(err.str(), HasSubstr(c.said));
+        EXPECT_THAT(err.str(), HasSubstr("requested:     http://" + engine.Host() + "/baidu?pn=0&word="));
+    }
+}
+
+TEST(HeadlessHarvestForms, AnotherQueryAddressServesTheRun) {
+    App();
+    TestEngine engine;
+    engine.AddKeyword("fax", 5);
+    engine.ServeForm("fax", TestEngine::PageForm::Link2026);
+    test::TempDir dir;
+    test::WriteFile(dir.File("keywords.txt"), "fax\r\n");
+    HarvestOptions options;
+    options.host = engine.Host();
+    options.interval = 1;
+    options.pages = 2;
+    options.keywordFile = dir.File("keywords.txt");
+    options.urlTemplate = "http://{host}/baidu?word={word}&pn={pn}&ie=gb2312";
+    std::ostringstream out;
+    std::ostringstream err;
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest);
+    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    EXPECT_THAT(engine.Requests(),
+                ElementsAreArray({"/baidu?word=fax&pn=0&ie=gb2312", "/baidu?word=fax&pn=10&ie=gb2312"}));
+    EXPECT_EQ(Lines(out.str()).size(), 4U);
+}
+
 }  // namespace
 }  // namespace tavrisk::app
