@@ -3,6 +3,8 @@
 #include "app/Texts.h"
 #include "files/KeywordImport.h"
 #include "harvest/PageLines.h"
+#include "harvest/QueryTemplate.h"
+#include "harvest/QueryUrl.h"
 #include "harvest/VerificationPage.h"
 #include "platform/Error.h"
 #include "platform/FileError.h"
@@ -10,11 +12,11 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QWebEngineView>
-#include <QLoggingCategory>
-#include <QSocketNotifier>
 
 #include <fcntl.h>
 #include <unistd.h>

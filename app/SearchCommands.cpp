@@ -5,7 +5,7 @@
 #include "app/MessageBoxes.h"
 #include "app/SearchSession.h"
 #include "app/Texts.h"
-#include "harvest/QueryUrl.h"
+#include "harvest/QueryTemplate.h"
 #include "platform/Error.h"
 #include "platform/TextCodec.h"
 

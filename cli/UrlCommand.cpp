@@ -1,6 +1,7 @@
 // tavrisk-cli url: the query URLs of a keyword list's result pages.
 #include "cli/Commands.h"
 
+#include "harvest/QueryTemplate.h"
 #include "harvest/QueryUrl.h"
 #include "platform/Error.h"
 #include "platform/StringList.h"

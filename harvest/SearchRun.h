@@ -2,7 +2,7 @@
 
 #include "harvest/FaxExtractor.h"
 #include "harvest/FoundNumber.h"
-#include "harvest/QueryUrl.h"
+#include "harvest/QueryTemplate.h"
 #include "harvest/SeenNumbers.h"
 #include "platform/StepTimer.h"
 #include "platform/StringList.h"
