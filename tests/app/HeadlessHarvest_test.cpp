@@ -281,9 +281,11 @@ TEST(HeadlessHarvestForms, PagingGoesOnOnEveryResultForm) {
     TestEngine engine;
     const std::string verifyWords = G("请完成验证 传真");
     const std::vector<std::pair<std::string, TestEngine::PageForm>> words = {
-        {"plain", TestEngine::PageForm::Plain},        {"y2019", TestEngine::PageForm::Link2019},
-        {"y2026", TestEngine::PageForm::Link2026},     {"fresh", TestEngine::PageForm::Link2026Fresh},
-        {verifyWords, TestEngine::PageForm::Link2026},
+        {"plain", TestEngine::PageForm::Plain},
+        {verifyWords, TestEngine::PageForm::Link2026},  // between others: the run goes on after it
+        {"y2019", TestEngine::PageForm::Link2019},
+        {"y2026", TestEngine::PageForm::Link2026},
+        {"fresh", TestEngine::PageForm::Link2026Fresh},
     };
     std::string list;
     for (const auto& [word, form] : words) {
@@ -306,8 +308,8 @@ TEST(HeadlessHarvestForms, PagingGoesOnOnEveryResultForm) {
     EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
     std::vector<std::string> expected;
     std::vector<std::string> numbers;
-    const std::vector<std::string> encoded = {"plain", "y2019", "y2026", "fresh",
-                                              "%C7%EB%CD%EA%B3%C9%D1%E9%D6%A4+%B4%AB%D5%E6"};
+    const std::vector<std::string> encoded = {"plain", "%C7%EB%CD%EA%B3%C9%D1%E9%D6%A4+%B4%AB%D5%E6", "y2019", "y2026",
+                                              "fresh"};
     for (std::size_t k = 0; k < encoded.size(); ++k) {
         for (int pn = 0; pn <= 20; pn += 10) {
             expected.push_back(Target(encoded[k], pn));
