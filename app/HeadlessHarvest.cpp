@@ -1,15 +1,23 @@
 #include "app/HeadlessHarvest.h"
 #include "app/WebEngineLocale.h"
 
+#include "app/Texts.h"
 #include "files/KeywordImport.h"
+#include "harvest/PageLines.h"
+#include "harvest/QueryTemplate.h"
+#include "harvest/QueryUrl.h"
 #include "harvest/VerificationPage.h"
 #include "platform/Error.h"
 #include "platform/FileError.h"
 #include "platform/TextCodec.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QWebEngineView>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +33,9 @@
 namespace tavrisk::app {
 
 namespace {
+
+constexpr int kCheckLoadMs = 60000;   // the most --check waits for the page to load
+constexpr int kCheckSettleMs = 5000;  // and then for a snapshot of it
 
 bool ParseWhole(const std::string& text, int low, int high, int& value) {
     if (text.empty() || text.size() > 9) {
@@ -62,7 +73,8 @@ private:
 
 std::string HarvestUsage() {
     return "Usage: tavrisk-harvest [--host HOST] [--start N] [--interval SECONDS] [--pages N]\n"
-           "                       [--dedupe] [--tsv] [-o FILE] KEYWORD_FILE\n"
+           "                       [--dedupe] [--tsv] [-o FILE] [--url-template TEMPLATE] KEYWORD_FILE\n"
+           "       tavrisk-harvest [--host HOST] [--url-template TEMPLATE] --check KEYWORD\n"
            "\n"
            "Runs a fax number search over the keywords of KEYWORD_FILE (GBK text, one\n"
            "query per line) without a window, loading the result pages in an offscreen\n"
@@ -82,6 +94,15 @@ std::string HarvestUsage() {
            "                       time found (local time)\n"
            "  -o FILE              also append every number to FILE (its content is kept),\n"
            "                       written at once, one number per line ending in CR LF\n"
+           "  --url-template TEMPLATE\n"
+           "                       the engine's query address: {host}, {word} and {pn} stand\n"
+           "                       for the host, the encoded keyword and the page offset\n"
+           "                       (default http://{host}/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&\n"
+           "                       word={word}&pn={pn}&cl=3)\n"
+           "  --check KEYWORD      load the first result page of KEYWORD only and report what\n"
+           "                       it showed (address, title, lines, numbers, next-page link,\n"
+           "                       verification); exit status 0 only for a result page with a\n"
+           "                       next-page link, 3 for the verification page, else 1\n"
            "  --help               show this text\n"
            "\n"
            "Ctrl+C stops the run: the page loading then is still read, and the run ends.\n"
@@ -107,6 +128,12 @@ HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestO
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             return HarvestArgs::Help;
+        }
+        if (const std::optional<HarvestArgs> engine = ParseEngineArgument(args, i, options, err)) {
+            if (*engine == HarvestArgs::Invalid) {
+                return *engine;
+            }
+            continue;
         }
         if (arg == "--dedupe") {
             options.dedupe = true;
@@ -150,7 +177,10 @@ HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestO
         options.keywordFile = arg;
         haveFile = true;
     }
-    if (!haveFile) {
+    if (options.checking && haveFile) {
+        return invalid("--check takes a keyword, not a keyword file");
+    }
+    if (!haveFile && !options.checking) {
         return invalid("no keyword file given");
     }
     return HarvestArgs::Run;
@@ -172,6 +202,9 @@ HeadlessHarvest::HeadlessHarvest(HarvestOptions options, std::ostream& out, std:
            },
            RunFields{keywords_, pageLines_, nextKeywordIndex_, foundCount_, seen_, options_.host}) {
     timer_.SetOnTimer([this] { Tick(); });
+    if (!options_.urlTemplate.empty()) {
+        run_.UseQueryTemplate(QueryTemplate::Parse(options_.urlTemplate));  // checked with the arguments
+    }
 }
 
 HeadlessHarvest::~HeadlessHarvest() = default;
@@ -400,6 +433,9 @@ int HeadlessHarvestMain(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
+    if (options.checking) {
+        return CheckEngine(options, std::cerr);
+    }
 
     if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         std::cerr << "tavrisk-harvest: cannot set up Ctrl+C\n";
@@ -424,6 +460,141 @@ int HeadlessHarvestMain(int argc, char** argv) {
         return harvest.ExitCode().value_or(1);
     }
     return QApplication::exec();
+}
+
+std::string ArgumentToGbk(const std::string& argument) {
+    const QByteArray bytes = QByteArray::fromStdString(argument);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        return argument;
+    }
+    return Gbk(text);
+}
+
+std::optional<HarvestArgs> ParseEngineArgument(const std::vector<std::string>& args, std::size_t& i,
+                                               HarvestOptions& options, std::ostream& err) {
+    const std::string& arg = args[i];
+    if (arg != "--url-template" && arg != "--check") {
+        return std::nullopt;
+    }
+    const auto invalid = [&err](const std::string& why) {
+        err << "tavrisk-harvest: " << why << "\nTry 'tavrisk-harvest --help'.\n";
+        return HarvestArgs::Invalid;
+    };
+    if (i + 1 == args.size()) {
+        return invalid(arg + " needs a value");
+    }
+    const std::string& value = args[++i];
+    if (arg == "--check") {
+        options.checking = true;
+        options.checkKeyword = ArgumentToGbk(value);
+        return HarvestArgs::Run;
+    }
+    try {
+        QueryTemplate::Parse(value);
+    } catch (const SystemError& e) {
+        return invalid(FromGbk(e.Message()));
+    }
+    options.urlTemplate = value;
+    return HarvestArgs::Run;
+}
+
+namespace {
+
+// The numbers a page's lines give, in page order.
+class CollectedNumbers : public NumberSink {
+public:
+    void AppendNumber(const std::string& number) override { numbers.push_back(number); }
+    std::vector<std::string> numbers;
+};
+
+}  // namespace
+
+int ReportEngineCheck(const std::string& url, bool loaded, const PageSnapshot& page, const std::string& keyword,
+                      std::ostream& err) {
+    const std::string& text = page.Text;
+    const std::vector<std::string> lines = CutPageLines(std::string_view(text).substr(0, text.find('\0')));
+    SeenNumbers seen;
+    CollectedNumbers found;
+    ExtractFaxNumbers(lines, seen, false, found);
+    bool marker = false;
+    for (const std::string& line : lines) {
+        marker = marker || line.find(NextPageMarker()) != std::string::npos;
+    }
+    const bool verification = IsVerificationPage(page, TrimKeywordLine(keyword));
+    const bool next = marker || page.NextLink != NextPageLink::None;
+
+    err << "tavrisk-harvest --check: " << FromGbk(keyword) << '\n'
+        << "  requested:     " << url << '\n'
+        << "  loaded:        " << (loaded ? "yes" : "no, the view shows what it could") << '\n'
+        << "  address:       " << page.Location << '\n'
+        << "  title:         " << FromGbk(page.Title) << '\n'
+        << "  lines of text: " << lines.size() << '\n'
+        << "  numbers found: " << found.numbers.size();
+    for (std::size_t n = 0; n < found.numbers.size() && n < 5; ++n) {
+        err << (n == 0 ? " (" : ", ") << found.numbers[n];
+    }
+    err << (found.numbers.empty() ? "" : found.numbers.size() > 5 ? ", ...)" : ")") << '\n';
+    err << "  next page:     ";
+    if (!next) {
+        err << "no";
+    } else if (page.NextLink == NextPageLink::Link) {
+        err << "yes, a link to the next result page with its word shown";
+    } else if (page.NextLink == NextPageLink::Hidden) {
+        err << "yes, a link to the next result page whose word the page's style hides";
+    } else {
+        err << "yes, the marker " << FromGbk(NextPageMarker()) << " in the text";
+    }
+    err << '\n' << "  verification:  " << (verification ? "yes, the engine asks to verify" : "no") << '\n';
+    if (verification) {
+        err << "The engine shows its verification page: complete it in a browser before searching.\n";
+        return kExitVerification;
+    }
+    if (!loaded) {
+        err << "The page did not load: is the engine's host or address right?\n";
+        return 1;
+    }
+    if (!next) {
+        err << "No result page with a next-page link: a search would take one page per keyword.\n";
+        return 1;
+    }
+    err << "The program and the engine agree: a search pages through the results.\n";
+    return 0;
+}
+
+int CheckEngine(const HarvestOptions& options, std::ostream& err) {
+    try {
+        const QueryTemplate address =
+            options.urlTemplate.empty() ? QueryTemplate() : QueryTemplate::Parse(options.urlTemplate);
+        const std::string url = BuildPageUrl(address.Base(options.checkKeyword, options.host), 0,
+                                             address.Tail(options.checkKeyword, options.host));
+        WebViewPage view(nullptr);
+        view.Navigate(url);
+        QEventLoop loop;
+        bool loaded = false;
+        QObject::connect(view.View(), &QWebEngineView::loadFinished, &loop, [&](bool ok) {
+            loaded = ok;
+            loop.quit();
+        });
+        QTimer::singleShot(kCheckLoadMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        // A few snapshots more: at least one of them was taken after the load.
+        const std::uint64_t seen = view.Snapshots();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (view.Snapshots() >= seen + 3) {
+                loop.quit();
+            }
+        });
+        poll.start(WebViewPage::kRefreshMs / 2);
+        QTimer::singleShot(kCheckSettleMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        return ReportEngineCheck(url, loaded, view.Snapshot(), options.checkKeyword, err);
+    } catch (const SystemError& e) {
+        err << "tavrisk-harvest: " << FromGbk(ErrorBoxText(e.Message())) << std::endl;
+        return 1;
+    }
 }
 
 }  // namespace tavrisk::app

@@ -28,6 +28,9 @@ struct HarvestOptions {
     bool tsv = false;    // print the number's source columns too
     std::string output;  // file the numbers are appended to; empty: none
     std::string keywordFile;
+    std::string urlTemplate;   // the engine's query address template; empty: the fixed address
+    bool checking = false;     // --check: load one keyword's first page and report on it
+    std::string checkKeyword;  // its keyword, GBK
 };
 
 enum class HarvestArgs { Run, Help, Invalid };
@@ -39,6 +42,13 @@ inline constexpr int kExitInterrupted = 4;
 
 // Reads the arguments after the program's name. Invalid: the reason is on err.
 HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestOptions& options, std::ostream& err);
+// Reads --url-template or --check at args[i], moving i to its value. Nothing
+// when args[i] is neither; Invalid (the reason on err) for a bad value.
+std::optional<HarvestArgs> ParseEngineArgument(const std::vector<std::string>& args, std::size_t& i,
+                                               HarvestOptions& options, std::ostream& err);
+// A command-line argument in the terminal's encoding as GBK: UTF-8 text is
+// converted; bytes that are not UTF-8 are taken to be GBK already.
+std::string ArgumentToGbk(const std::string& argument);
 std::string HarvestUsage();
 
 // A search run without a window: the same controller and web view, the
@@ -115,6 +125,15 @@ private:
     SearchRun run_;
     std::optional<int> exitCode_;
 };
+
+// --check: what one result page showed, reported on err, and the exit
+// status: 0 for a result page with a next-page link, kExitVerification for
+// the engine's verification page, 1 otherwise (also when it did not load).
+int ReportEngineCheck(const std::string& url, bool loaded, const PageSnapshot& page, const std::string& keyword,
+                      std::ostream& err);
+// --check: loads the first result page of options.checkKeyword in an
+// offscreen web view (an application must exist) and reports on it.
+int CheckEngine(const HarvestOptions& options, std::ostream& err);
 
 // The program: parses argv, runs the harvest on the offscreen platform, and
 // returns the exit status (0 finished, 1 error, 2 bad arguments,

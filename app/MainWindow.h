@@ -82,6 +82,9 @@ public:
     // Where the settings file, the results journal and the dialogs go,
     // decided once by FormCreate.
     tavrisk::FilePlaces Places;
+    // The engine's query address template from the settings file, checked at
+    // start-up; empty for the fixed address.
+    std::string SearchAddress;
 
 public slots:
     // Command handlers, named after the control and event of the design.
@@ -109,6 +112,9 @@ public slots:
 public:
     // Loads options and progress from the settings file (run by FormCreate).
     void LoadSettings();
+    // Refuses a SearchAddress that cannot serve, with an information box, and
+    // falls back to the fixed address (app/SearchCommands.cpp).
+    void CheckSearchAddress();
 
     // Notification-area icon with its menu, and the About box (TrayIcon.cpp).
     void SetUpTray();  // once, at start-up; creates the members below

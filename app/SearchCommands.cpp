@@ -2,7 +2,12 @@
 // controller inside the error guard.
 #include "app/ErrorGuard.h"
 #include "app/MainWindow.h"
+#include "app/MessageBoxes.h"
 #include "app/SearchSession.h"
+#include "app/Texts.h"
+#include "harvest/QueryTemplate.h"
+#include "platform/Error.h"
+#include "platform/TextCodec.h"
 
 namespace tavrisk::app {
 
@@ -11,6 +16,20 @@ SearchSession& TForm1::Session() {
         session_ = new SearchSession(*this);
     }
     return *session_;
+}
+
+void TForm1::CheckSearchAddress() {
+    if (SearchAddress.empty()) {
+        return;
+    }
+    try {
+        QueryTemplate::Parse(SearchAddress);
+    } catch (const SystemError& e) {
+        SearchAddress.clear();
+        static const std::string kRefused = ToGbk("设置文件 [engine] 中的 url 不能使用，搜索将使用默认地址：");
+        TheBoxes().Information(this,
+                               Qs(kRefused + "\r\n" + std::string(QueryTemplate::kDefault) + "\r\n\r\n" + e.Message()));
+    }
 }
 
 void TForm1::N2Click() {

@@ -36,6 +36,9 @@ SearchSession::SearchSession(TForm1& form)
           },
           RunFields{form.KeywordList, form.PageLines, form.NextKeywordIndex, FoundCount, Seen, form.SearchHost}) {
     Timer1.SetOnTimer([this] { Form.Timer1Timer(); });
+    if (!form.SearchAddress.empty()) {
+        Run.UseQueryTemplate(QueryTemplate::Parse(form.SearchAddress));  // checked at start-up
+    }
 }
 
 QString SearchSession::JournalFailureMark() {

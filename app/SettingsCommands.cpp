@@ -73,6 +73,8 @@ void TForm1::LoadSettings() {
     FormSettingsControls controls(*this);
     tavrisk::LoadSettings(file, controls, NextKeywordIndex);
     SearchHost = ReadSearchHost(file);
+    SearchAddress = ReadQueryAddress(file);
+    CheckSearchAddress();
 }
 
 // Raises "Unable to write to %s" to its caller when a key cannot be written.

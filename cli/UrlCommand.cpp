@@ -2,7 +2,9 @@
 #include "cli/Commands.h"
 
 #include "files/KeywordImport.h"
+#include "harvest/QueryTemplate.h"
 #include "harvest/QueryUrl.h"
+#include "platform/Error.h"
 #include "platform/FileError.h"
 #include "platform/StringList.h"
 
@@ -18,15 +20,20 @@ namespace {
 constexpr int kMaxPages = 76;  // the most result pages a search visits per keyword
 
 void PrintUrlUsage(std::ostream& out) {
-    out << "Usage: tavrisk-cli url [--host HOST] [--pages N] [FILE]\n"
-           "用法：tavrisk-cli url [--host 主机] [--pages 页数] [文件]\n\n"
+    out << "Usage: tavrisk-cli url [--host HOST] [--pages N] [--url-template TEMPLATE] [FILE]\n"
+           "用法：tavrisk-cli url [--host 主机] [--pages 页数] [--url-template 地址模板] [文件]\n\n"
            "Prints the URLs of the first N result pages (default 1) of every line of\n"
            "the keyword list FILE (standard input when none), one per line. The list is\n"
            "GBK text; a list that is valid UTF-8 is read as UTF-8.\n"
            "  --host HOST  the search engine's host (default "
         << kDefaultSearchHost
         << ")\n"
-           "  --pages N    result pages per keyword, 1 to 76 (default 1)\n";
+           "  --pages N    result pages per keyword, 1 to 76 (default 1)\n"
+           "  --url-template TEMPLATE\n"
+           "               the engine's query address, {host}, {word} and {pn} standing\n"
+           "               for the host, the encoded keyword and the page offset (default\n"
+           "               "
+        << QueryTemplate::kDefault << ")\n";
 }
 
 int UsageError(Io& io, const std::string& message) {
@@ -46,13 +53,15 @@ int ParsePages(const std::string& text) {
 
 class UrlPrinter {
 public:
-    UrlPrinter(std::ostream& out, std::string_view host, int pages) : out_(out), host_(host), pages_(pages) {}
+    UrlPrinter(std::ostream& out, std::string_view host, int pages, const QueryTemplate& address)
+        : out_(out), host_(host), pages_(pages), address_(address) {}
 
     void Print(const std::vector<std::string>& lines) {
         for (const auto& line : lines) {
-            const std::string base = BuildQueryBase(line, host_);
+            const std::string base = address_.Base(line, host_);
+            const std::string tail = address_.Tail(line, host_);
             for (int page = 0; page < pages_; ++page) {
-                const std::string url = BuildPageUrl(base, page * 10);
+                const std::string url = BuildPageUrl(base, page * 10, tail);
                 out_.write(url.data(), static_cast<std::streamsize>(url.size()));
                 out_.put('\n');
             }
@@ -67,19 +76,43 @@ private:
     std::ostream& out_;
     std::string_view host_;
     int pages_;
+    const QueryTemplate& address_;
 };
+
+// --url-template's value: the template, or a usage error telling why not.
+std::optional<QueryTemplate> ParseUrlTemplate(const std::string& value, std::string& why) {
+    try {
+        return QueryTemplate::Parse(value);
+    } catch (const SystemError& e) {
+        why = e.Message();
+        return std::nullopt;
+    }
+}
 
 }  // namespace
 
 int RunUrl(const std::vector<std::string>& args, Io& io) {
     std::string host(kDefaultSearchHost);
     int pages = 1;
+    QueryTemplate address;
     std::optional<std::string> file;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             PrintUrlUsage(io.out);
             return 0;
+        }
+        if (arg == "--url-template") {
+            if (i + 1 == args.size()) {
+                return UsageError(io, arg + " needs a value");
+            }
+            std::string why;
+            const std::optional<QueryTemplate> parsed = ParseUrlTemplate(args[++i], why);
+            if (!parsed) {
+                return UsageError(io, why);
+            }
+            address = *parsed;
+            continue;
         }
         if (arg == "--host" || arg == "--pages") {
             if (i + 1 == args.size()) {
@@ -106,7 +139,7 @@ int RunUrl(const std::vector<std::string>& args, Io& io) {
         }
     }
 
-    UrlPrinter printer(io.out, host, pages);
+    UrlPrinter printer(io.out, host, pages, address);
     if (file && *file != "-") {
         StringList keywords;
         LoadKeywordList(*file, keywords);

@@ -75,4 +75,8 @@ std::string ReadSearchHost(const IniFile& file) {
     return host.empty() ? std::string(kDefaultSearchHost) : host;
 }
 
+std::string ReadQueryAddress(const IniFile& file) {
+    return file.ReadString("engine", "url", "");
+}
+
 }  // namespace tavrisk

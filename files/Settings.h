@@ -66,4 +66,9 @@ void SaveSettings(IniFile& file, const SettingsControls& controls, int& nextKeyw
 // nothing ever writes it.
 std::string ReadSearchHost(const IniFile& file);
 
+// The engine's query address template: key "url" of section "engine", empty
+// when it is missing or empty (the fixed address then serves). Read at
+// start-up only; nothing ever writes it. The caller checks the template.
+std::string ReadQueryAddress(const IniFile& file);
+
 }  // namespace tavrisk

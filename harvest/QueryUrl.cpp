@@ -62,4 +62,11 @@ std::string BuildPageUrl(std::string_view queryBase, int pageOffset) {
     return url;
 }
 
+std::string BuildPageUrl(std::string_view queryBase, int pageOffset, std::string_view queryTail) {
+    std::string url(queryBase);
+    url.append(std::to_string(pageOffset));
+    url.append(queryTail);
+    return url;
+}
+
 }  // namespace tavrisk

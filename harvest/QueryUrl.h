@@ -27,4 +27,7 @@ std::string BuildQueryBase(std::string_view keywordLine, std::string_view search
 // and "&cl=3". pageOffset must not be negative.
 std::string BuildPageUrl(std::string_view queryBase, int pageOffset);
 
+// BuildPageUrl for an address whose text after the offset is queryTail.
+std::string BuildPageUrl(std::string_view queryBase, int pageOffset, std::string_view queryTail);
+
 }  // namespace tavrisk

@@ -124,13 +124,15 @@ void SearchRun::Timer1Timer() {
 void SearchRun::HarvestPage() {
     const PageSnapshot page = view_.Snapshot();
     const std::string& text = page.Text;
-    if (IsVerificationPage(text, page.Location)) {
+    if (IsVerificationPage(page, TrimKeywordLine(CurrentKeyword))) {
         StopForVerification();
         return;
     }
     // The text control takes the text up to its first 0x00 byte.
     std::vector<std::string> lines = CutPageLines(std::string_view(text).substr(0, text.find('\0')));
-    MorePages = false;
+    // The view's own reading of the document comes first: the engine writes its
+    // next link in forms whose text is not the marker.
+    MorePages = page.NextLink != NextPageLink::None;
     for (const std::string& line : lines) {
         if (line.find(Texts().nextPage) != std::string::npos) {
             MorePages = true;
@@ -239,11 +241,12 @@ void SearchRun::StartKeyword() {
     const std::string& line = fields_.KeywordList.Item(static_cast<std::size_t>(fields_.NextKeywordIndex));
     ++fields_.NextKeywordIndex;
     CurrentKeyword = line;
-    QueryBase = BuildQueryBase(line, fields_.SearchHost);
+    QueryBase = address_.Base(line, fields_.SearchHost);
+    QueryTail = address_.Tail(line, fields_.SearchHost);
 }
 
 void SearchRun::RequestPage() {
-    CurrentUrl = BuildPageUrl(QueryBase, PageOffset);
+    CurrentUrl = BuildPageUrl(QueryBase, PageOffset, QueryTail);
     PageOffset += kPageStep;
     window_.SetPanelText(kStatusKeyword, std::to_string(fields_.NextKeywordIndex));
     try {

@@ -2,6 +2,7 @@
 
 #include "harvest/FaxExtractor.h"
 #include "harvest/FoundNumber.h"
+#include "harvest/QueryTemplate.h"
 #include "harvest/SeenNumbers.h"
 #include "platform/StepTimer.h"
 #include "platform/StringList.h"
@@ -9,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tavrisk {
 
@@ -134,9 +136,14 @@ public:
     // counted in FoundCount and shown in panel 5.
     void ExtractFaxNumbers();
 
+    // The engine's query address for the keywords taken from now on (the
+    // default one unless the settings or the command line name another).
+    void UseQueryTemplate(QueryTemplate address) { address_ = std::move(address); }
+
     // Run fields owned here.
     int PageOffset = 0;  // pn of the next page to request
     std::string QueryBase;
+    std::string QueryTail;  // what follows the offset in a page's address
     std::string CurrentUrl;
     std::string CurrentKeyword;  // the keyword line taken last
     bool StopRequested = false;
@@ -153,6 +160,7 @@ private:
     StepTimer& timer_;
     RunServices services_;
     RunFields fields_;
+    QueryTemplate address_;
 };
 
 // Texts of the run (GBK).

@@ -1,5 +1,6 @@
 #include "harvest/VerificationPage.h"
 
+#include "harvest/SearchRun.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -25,17 +26,68 @@ std::string_view HostAndPath(std::string_view location) {
     return location.substr(0, location.find_first_of("?#"));
 }
 
+// Without blanks (bytes up to 0x20) at either end.
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The text with every repeat of the query cut out, each leaving a line break
+// so that no new word forms across it. Searched on GBK character boundaries:
+// a match that would start on a second byte is not a repeat.
+std::string WithoutQuery(std::string_view text, std::string_view query) {
+    if (query.empty()) {
+        return std::string(text);
+    }
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text.compare(i, query.size(), query) == 0) {
+            out += "\r\n";
+            i += query.size();
+            continue;
+        }
+        const bool lead = static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size();
+        const std::size_t n = lead ? 2 : 1;
+        out.append(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
 }  // namespace
 
-bool IsVerificationPage(std::string_view pageText, std::string_view location) {
+bool IsVerificationPage(const PageSnapshot& page, std::string_view query) {
     static const std::string kSecurityCheck = ToGbk("百度安全验证");
-    static const std::string kPleaseVerify = ToGbk("请完成验证");
-    if (pageText.find(kSecurityCheck) != std::string_view::npos ||
-        pageText.find(kPleaseVerify) != std::string_view::npos) {
+    static const std::string kResultTitleEnd = ToGbk("_百度搜索");
+    static const std::string kWords[] = {kSecurityCheck, ToGbk("请完成验证"), ToGbk("请完成下方验证")};
+    if (Trimmed(page.Title) == kSecurityCheck) {
         return true;
     }
-    const std::string_view where = HostAndPath(location);
-    return ContainsNoCase(where, "wappass") || ContainsNoCase(where, "captcha");
+    const std::string_view where = HostAndPath(page.Location);
+    if (ContainsNoCase(where, "wappass") || ContainsNoCase(where, "captcha")) {
+        return true;
+    }
+    if (EndsWith(Trimmed(page.Title), kResultTitleEnd) || page.NextLink != NextPageLink::None) {
+        return false;
+    }
+    const std::string text = WithoutQuery(page.Text, query);
+    for (const std::string& word : kWords) {
+        if (text.find(word) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 const std::string& VerificationPanelText() {

@@ -5,12 +5,21 @@
 
 namespace tavrisk {
 
+struct PageSnapshot;
+
 // Whether the page shown is the engine's verification page, which it puts in
-// place of the results when it suspects automated use: its text (GBK) holds
-// "百度安全验证" or "请完成验证", or the address it was taken to has
-// "wappass" or "captcha" (any letter case) in its host or path. The query
-// part is not looked at, where a keyword may hold those words.
-bool IsVerificationPage(std::string_view pageText, std::string_view location);
+// place of the results when it suspects automated use:
+// - its title is the verification title "百度安全验证";
+// - the address it was taken to has "wappass" or "captcha" (any letter case)
+//   in its host or path (the query part is not looked at: a keyword may hold
+//   those words);
+// - its text shows the verification words ("百度安全验证", "请完成验证",
+//   "请完成下方验证") on a page that is not a result page. A result page is
+//   one titled "..._百度搜索" or linking to a further result page, and the
+//   words count only outside the repeats of the query (the trimmed keyword),
+//   so a keyword holding them never turns its own results into a
+//   verification page.
+bool IsVerificationPage(const PageSnapshot& page, std::string_view query);
 
 // Status panel 6 while a run waits for the verification (GBK).
 const std::string& VerificationPanelText();

@@ -21,10 +21,11 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Converts in, replacing each input character that fails with "?";
-    // skip(p, n) tells how many input bytes that character occupies.
-    template <typename Skip>
-    std::string Convert(std::string_view in, Skip skip) {
+    // Converts in, replacing each input character that fails with the byte
+    // that stand(p, n) gives for it; skip(p, n) tells how many input bytes
+    // that character occupies.
+    template <typename Skip, typename Stand>
+    std::string Convert(std::string_view in, Skip skip, Stand stand) {
         std::string out;
         out.reserve(in.size() * 3 / 2 + 8);
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -41,10 +42,11 @@ public:
                     continue;
                 }
                 // EILSEQ or EINVAL: one character that cannot be converted.
-                const std::size_t n = skip(reinterpret_cast<const unsigned char*>(src), srcLeft);
+                const auto* failed = reinterpret_cast<const unsigned char*>(src);
+                const std::size_t n = skip(failed, srcLeft);
+                out.push_back(stand(failed, n));
                 src += n;
                 srcLeft -= n;
-                out.push_back('?');
                 iconv(cd_, nullptr, nullptr, nullptr, nullptr);
             }
         }
@@ -79,16 +81,26 @@ std::size_t GbkLength(const unsigned char* p, std::size_t left) {
     return pair ? 2 : 1;
 }
 
+char QuestionMark(const unsigned char* /*p*/, std::size_t /*n*/) {
+    return '?';
+}
+
+// A NO-BREAK SPACE (U+00A0, UTF-8 C2 A0), which GBK lacks, is a blank to the
+// reader: it becomes a space rather than a sign the text does not hold.
+char Utf8Stand(const unsigned char* p, std::size_t n) {
+    return n == 2 && p[0] == 0xC2 && p[1] == 0xA0 ? ' ' : '?';
+}
+
 }  // namespace
 
 std::string ToGbk(std::string_view utf8) {
     thread_local Converter converter("CP936", "UTF-8");
-    return converter.Convert(utf8, Utf8Length);
+    return converter.Convert(utf8, Utf8Length, Utf8Stand);
 }
 
 std::string FromGbk(std::string_view gbk) {
     thread_local Converter converter("UTF-8", "CP936");
-    return converter.Convert(gbk, GbkLength);
+    return converter.Convert(gbk, GbkLength, QuestionMark);
 }
 
 }  // namespace tavrisk

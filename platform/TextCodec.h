@@ -7,8 +7,9 @@ namespace tavrisk {
 
 // GBK (code page 936) <-> UTF-8, used only at the edges: what a widget shows,
 // what a widget or the web view gives back, file names in messages.
-// A character that GBK cannot hold becomes "?"; so does a GBK byte sequence
-// that does not decode.
+// A character that GBK cannot hold becomes "?", except a NO-BREAK SPACE
+// (U+00A0), which becomes a plain space; a GBK byte sequence that does not
+// decode becomes "?".
 std::string ToGbk(std::string_view utf8);
 std::string FromGbk(std::string_view gbk);
 

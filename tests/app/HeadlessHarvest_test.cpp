@@ -526,5 +526,229 @@ TEST(HeadlessHarvestBadAnswers, TheLastLineCountsThePagesThatCouldNotBeLoaded) {
     EXPECT_EQ(Lines(err.str()).back(), "搜索已经结束！ 4 numbers found, 2 pages could not be loaded");
 }
 
+// Every form the engine has written its result pages in pages on: the 2019
+// link, the 2026 link with its word shown after a NO-BREAK SPACE or hidden by
+// the page's style, and a keyword holding the verification words, whose
+// result pages repeat them in title and text.
+TEST(HeadlessHarvestForms, PagingGoesOnOnEveryResultForm) {
+    App();
+    TestEngine engine;
+    const std::string verifyWords = G("请完成验证 传真");
+    const std::vector<std::pair<std::string, TestEngine::PageForm>> words = {
+        {"plain", TestEngine::PageForm::Plain},
+        {verifyWords, TestEngine::PageForm::Link2026},  // between others: the run goes on after it
+        {"y2019", TestEngine::PageForm::Link2019},
+        {"y2026", TestEngine::PageForm::Link2026},
+        {"fresh", TestEngine::PageForm::Link2026Fresh},
+    };
+    std::string list;
+    for (const auto& [word, form] : words) {
+        engine.AddKeyword(word, 5);
+        engine.ServeForm(word, form);
+        list += word + "\r\n";
+    }
+    test::TempDir dir;
+    test::WriteFile(dir.File("keywords.txt"), list);
+    HarvestOptions options;
+    options.host = engine.Host();
+    options.interval = 1;
+    options.pages = 3;
+    options.keywordFile = dir.File("keywords.txt");
+    std::ostringstream out;
+    std::ostringstream err;
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest);
+
+    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    std::vector<std::string> expected;
+    std::vector<std::string> numbers;
+    const std::vector<std::string> encoded = {"plain", "%C7%EB%CD%EA%B3%C9%D1%E9%D6%A4+%B4%AB%D5%E6", "y2019", "y2026",
+                                              "fresh"};
+    for (std::size_t k = 0; k < encoded.size(); ++k) {
+        for (int pn = 0; pn <= 20; pn += 10) {
+            expected.push_back(Target(encoded[k], pn));
+            for (const std::string& number : TestEngine::NumbersOn(static_cast<int>(k) + 1, pn)) {
+                numbers.push_back(number);
+            }
+        }
+    }
+    EXPECT_THAT(engine.Requests(), ElementsAreArray(expected));
+    EXPECT_THAT(Lines(out.str()), ElementsAreArray(numbers));
+    EXPECT_THAT(err.str(), HasSubstr("搜索已经结束！ 30 numbers found"));
+}
+
+// The verification page as the engine sends it since 2023 (HTTP 200 at the
+// query's own address, only its title tells) and the drawn puzzle's text stop
+// the run where it was, as the redirection to the puzzle does.
+TEST(HeadlessHarvestForms, TheVerificationFormsStopTheRun) {
+    App();
+    for (const auto form : {TestEngine::VerificationForm::Page200, TestEngine::VerificationForm::DrawnPuzzle}) {
+        SCOPED_TRACE(form == TestEngine::VerificationForm::Page200 ? "HTTP 200 page" : "drawn puzzle");
+        TestEngine engine;
+        engine.AddKeyword("first", 3);
+        engine.AddKeyword("second", 3);
+        engine.ServeForm("first", TestEngine::PageForm::Link2026Fresh);
+        engine.ServeForm("second", TestEngine::PageForm::Link2026Fresh);
+        engine.RequireVerificationAfter(2);
+        engine.SetVerificationForm(form);
+        test::TempDir dir;
+        test::WriteFile(dir.File("keywords.txt"), "first\r\nsecond\r\n");
+        HarvestOptions options;
+        options.host = engine.Host();
+        options.interval = 1;
+        options.pages = 2;
+        options.keywordFile = dir.File("keywords.txt");
+        std::ostringstream out;
+        std::ostringstream err;
+        HeadlessHarvest harvest(options, out, err);
+        RunToEnd(harvest);
+
+        EXPECT_EQ(harvest.ExitCode(), kExitVerification) << err.str();
+        EXPECT_THAT(engine.Requests(),
+                    ElementsAreArray({Target("first", 0), Target("first", 10), Target("second", 0)}));
+        EXPECT_THAT(err.str(), HasSubstr("verification at keyword 2 of 2 (second), page 1; 4 numbers found"));
+        EXPECT_THAT(err.str(), HasSubstr("resume with --start 1"));
+        EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("搜索已经结束！")));
+    }
+}
+
+// --- The engine's address and the self-check --------------------------------------
+
+TEST(HarvestArguments, TheQueryAddressAndTheCheck) {
+    struct Case {
+        std::vector<std::string> args;
+        HarvestArgs result;
+    };
+    const Case cases[] = {
+        {{"--url-template", "https://{host}/s?wd={word}&pn={pn}", "k.txt"}, HarvestArgs::Run},
+        {{"--url-template", "https://evil.example/s?wd={word}&pn={pn}", "k.txt"}, HarvestArgs::Invalid},
+        {{"--url-template"}, HarvestArgs::Invalid},
+        {{"--check", "a b"}, HarvestArgs::Run},
+        {{"--host", "127.0.0.1:9", "--check", "a"}, HarvestArgs::Run},
+        {{"--check"}, HarvestArgs::Invalid},
+        {{"--check", "a", "k.txt"}, HarvestArgs::Invalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        HarvestOptions options;
+        std::ostringstream err;
+        EXPECT_EQ(ParseHarvestArguments(c.args, options, err), c.result);
+        EXPECT_EQ(err.str().empty(), c.result != HarvestArgs::Invalid);
+    }
+    HarvestOptions options;
+    std::ostringstream err;
+    ASSERT_EQ(ParseHarvestArguments({"--check", "广州 传真：", "--url-template", "http://{host}/s?pn={pn}&wd={word}"},
+                                    options, err),
+              HarvestArgs::Run);
+    EXPECT_TRUE(options.checking);
+    EXPECT_EQ(options.checkKeyword, G("广州 传真："));
+    EXPECT_EQ(options.urlTemplate, "http://{host}/s?pn={pn}&wd={word}");
+    ParseHarvestArguments({"--url-template", "http://{host}/s?wd={word}"}, options, err);
+    EXPECT_THAT(err.str(), HasSubstr("it must hold {pn} exactly once"));
+    // A terminal that writes GBK: its bytes are kept.
+    EXPECT_EQ(ArgumentToGbk(G("广州")), G("广州"));
+    EXPECT_EQ(ArgumentToGbk("FAX"), "FAX");
+}
+
+TEST(HarvestCheck, TheReportAndItsExitStatus) {
+    struct Case {
+        const char* name;
+        bool loaded;
+        std::string text;
+        std::string title;
+        NextPageLink next;
+        int status;
+        const char* said;
+    };
+    const std::string results = G("传真：0571-1234567\r\n传真：0571-7654321\r\n");
+    const Case cases[] = {
+        {"the marker in the text", true, results + G("下一页>"), "", NextPageLink::None, 0, "the marker 下一页>"},
+        {"a link with its word", true, results + G("下一页 >"), G("k_百度搜索"), NextPageLink::Link, 0,
+         "with its word shown"},
+        {"a link with its word hidden", true, results, G("k_百度搜索"), NextPageLink::Hidden, 0, "style hides"},
+        {"the last page", true, results, G("k_百度搜索"), NextPageLink::None, 1, "next page:     no"},
+        {"the verification page", true, G("网络不给力，请稍后重试"), G("百度安全验证"), NextPageLink::None, 3,
+         "verification:  yes"},
+        {"not loaded", false, "", "", NextPageLink::None, 1, "did not load"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageSnapshot page;
+        page.Text = c.text;
+        page.Title = c.title;
+        page.NextLink = c.next;
+        page.Location = "http://127.0.0.1:9/baidu?word=k&pn=0";
+        std::ostringstream err;
+        EXPECT_EQ(ReportEngineCheck("http://127.0.0.1:9/baidu?word=k&pn=0", c.loaded, page, "k", err), c.status);
+        EXPECT_THAT(err.str(), HasSubstr(c.said));
+        EXPECT_THAT(err.str(), HasSubstr("address:       http://127.0.0.1:9/baidu?word=k&pn=0\n"));
+        if (c.text == results || c.text.rfind(results, 0) == 0) {
+            EXPECT_THAT(err.str(), HasSubstr("numbers found: 2 (0571-1234567, 0571-7654321)"));
+        }
+    }
+}
+
+// Through the real web view against the test engine: what a user sees when
+// trying the engine before a long search.
+TEST(HarvestCheck, AgainstTheEnginesForms) {
+    App();
+    TestEngine engine;
+    engine.AddKeyword(G("广州 传真"), 3);
+    engine.ServeForm(G("广州 传真"), TestEngine::PageForm::Link2026Fresh);
+    engine.AddKeyword("last", 1);
+    engine.ServeForm("last", TestEngine::PageForm::Link2026);
+    struct Case {
+        std::string keyword;
+        bool verify;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {G("广州 传真"), false, 0, "whose word the page's style hides"},
+        {"last", false, 1, "next page:     no"},
+        {"last", true, kExitVerification, "title:         百度安全验证"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        if (c.verify) {
+            engine.SetVerificationForm(TestEngine::VerificationForm::Page200);
+            engine.RequireVerificationAfter(0);
+        }
+        HarvestOptions options;
+        options.host = engine.Host();
+        options.checking = true;
+        options.checkKeyword = c.keyword;
+        // The engine reads word and pn wherever they stand.
+        options.urlTemplate = "http://{host}/baidu?pn={pn}&word={word}&ie=gb2312";
+        std::ostringstream err;
+        EXPECT_EQ(CheckEngine(options, err), c.status) << err.str();
+        EXPECT_THAT(err.str(), HasSubstr(c.said));
+        EXPECT_THAT(err.str(), HasSubstr("requested:     http://" + engine.Host() + "/baidu?pn=0&word="));
+    }
+}
+
+TEST(HeadlessHarvestForms, AnotherQueryAddressServesTheRun) {
+    App();
+    TestEngine engine;
+    engine.AddKeyword("fax", 5);
+    engine.ServeForm("fax", TestEngine::PageForm::Link2026);
+    test::TempDir dir;
+    test::WriteFile(dir.File("keywords.txt"), "fax\r\n");
+    HarvestOptions options;
+    options.host = engine.Host();
+    options.interval = 1;
+    options.pages = 2;
+    options.keywordFile = dir.File("keywords.txt");
+    options.urlTemplate = "http://{host}/baidu?word={word}&pn={pn}&ie=gb2312";
+    std::ostringstream out;
+    std::ostringstream err;
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest);
+    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    EXPECT_THAT(engine.Requests(),
+                ElementsAreArray({"/baidu?word=fax&pn=0&ie=gb2312", "/baidu?word=fax&pn=10&ie=gb2312"}));
+    EXPECT_EQ(Lines(out.str()).size(), 4U);
+}
+
 }  // namespace
 }  // namespace tavrisk::app

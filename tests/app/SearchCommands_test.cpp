@@ -385,5 +385,47 @@ TEST_F(SearchCommandsTest, TheEnginesVerificationPageEndsTheRunInItsPlace) {
     EXPECT_EQ(form.NextKeywordIndex, 1);
 }
 
+// The verification page answered with HTTP 200 at the query's own address,
+// and the drawn puzzle's text, after a first result page of today's form.
+TEST_F(SearchCommandsTest, TodaysVerificationPagesEndTheRunInItsPlace) {
+    for (const auto form_ : {TestEngine::VerificationForm::Page200, TestEngine::VerificationForm::DrawnPuzzle}) {
+        SCOPED_TRACE(form_ == TestEngine::VerificationForm::Page200 ? "HTTP 200 page" : "drawn puzzle");
+        TestEngine engine;
+        engine.AddKeyword("a", 3);
+        engine.ServeForm("a", TestEngine::PageForm::Link2026Fresh);
+        engine.RequireVerificationAfter(1);
+        engine.SetVerificationForm(form_);
+        boxes.asked.clear();
+        form.KeywordList.Clear();
+        form.KeywordList.Add("a");
+        form.KeywordList.Add("b");
+        form.SearchHost = engine.Host();
+        form.SpinEdit1->SetValue(1);
+        form.SpinEdit2->SetValue(3);
+        boxes.inputs.push_back(QStringLiteral("0"));
+        form.N2Click();
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!form.Session().Timer1.Enabled()) {
+                loop.quit();
+            }
+        });
+        poll.start(20);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // only a guard against a hang
+        loop.exec();
+        EXPECT_EQ(Panel(6), QStringLiteral("搜索引擎要求验证，搜索已中断！"));
+        ASSERT_EQ(boxes.asked.size(), 2U);
+        EXPECT_EQ(boxes.asked[1].kind, QStringLiteral("information"));
+        EXPECT_EQ(engine.Requests().size(), 2U);
+        EXPECT_EQ(form.ListModel->Count(), 2U);  // the first page was harvested
+        EXPECT_TRUE(form.SpeedButton2->isEnabled());
+        // Shown at the query's own address, for the user to complete.
+        EXPECT_TRUE(form.Session().WebBrowser1.View()->url().query().contains(QStringLiteral("pn=10")));
+        EXPECT_THAT(tavrisk::test::ReadFile(dir.File("tavrisk.ini")), HasSubstr("process=0\r\n"));
+        EXPECT_EQ(form.NextKeywordIndex, 0);
+    }
+}
+
 }  // namespace
 }  // namespace tavrisk::app

@@ -130,5 +130,36 @@ TEST(SettingsCommands, AFailedSaveShowsTheErrorAndNoConfirmation) {
     EXPECT_EQ(shown[0].text, QString::fromStdString("Unable to write to /proc/" + kIniName + "."));
 }
 
+TEST(SettingsCommands, TheQueryAddressIsReadAtStartUpAndABadOneRefused) {
+    App();
+    struct Case {
+        std::string url;
+        std::string kept;  // SearchAddress after the load
+        bool refused;
+    };
+    const Case cases[] = {
+        {"https://{host}/s?wd={word}&pn={pn}", "https://{host}/s?wd={word}&pn={pn}", false},
+        {"", "", false},
+        {"https://evil.example/s?wd={word}&pn={pn}", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        TempDir dir;
+        WriteFile(dir.File(kIniName), "[engine]\r\nurl=" + c.url + "\r\n");
+        TForm1 form;
+        form.ExeDir = dir.Path() + "/";
+        const auto shown = AnswerBoxes([&] { form.LoadSettings(); });
+        EXPECT_EQ(form.SearchAddress, c.kept);
+        ASSERT_EQ(shown.size(), c.refused ? 1U : 0U);
+        if (c.refused) {
+            EXPECT_EQ(shown[0].icon, QMessageBox::Information);
+            EXPECT_TRUE(shown[0].text.contains(QStringLiteral("url 不能使用")));
+            EXPECT_TRUE(shown[0].text.contains(QString::fromStdString(c.url)));
+        }
+        // Never written back.
+        EXPECT_EQ(ReadFile(dir.File(kIniName)), "[engine]\r\nurl=" + c.url + "\r\n");
+    }
+}
+
 }  // namespace
 }  // namespace tavrisk::app

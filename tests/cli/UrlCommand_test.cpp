@@ -98,5 +98,28 @@ TEST(UrlCommand, Failures) {
     EXPECT_NE(help.out.find("--pages N"), std::string::npos);
 }
 
+TEST(UrlCommand, AnotherQueryAddress) {
+    const Result r =
+        RunCli({"--url-template", "https://{host}/s?pn={pn}&wd={word}&ie=gbk", "--host", "h:8", "--pages", "2"},
+               test::G("广州 服装 传真：") + "\r\na+b\r\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "https://h:8/s?pn=0&wd=" + std::string(kGuangzhou) + "&ie=gbk\n" +
+                         "https://h:8/s?pn=10&wd=" + std::string(kGuangzhou) + "&ie=gbk\n" +
+                         "https://h:8/s?pn=0&wd=a%2Bb&ie=gbk\nhttps://h:8/s?pn=10&wd=a%2Bb&ie=gbk\n");
+    // The default template is the fixed address.
+    EXPECT_EQ(RunCli({"--url-template", "http://{host}/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word={word}&pn={pn}&cl=3"},
+                     "FAX machine")
+                  .out,
+              Url("FAX+machine", 0));
+
+    const Result bad = RunCli({"--url-template", "http://evil.example/s?wd={word}&pn={pn}"}, "a\r\n");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("tavrisk-cli url: Query address template refused, it must begin with http://{host}/"),
+              std::string::npos)
+        << bad.err;
+    EXPECT_EQ(RunCli({"--url-template"}, "a").status, 2);
+}
+
 }  // namespace
 }  // namespace tavrisk::cli

@@ -286,5 +286,28 @@ TEST(Settings, AFolderThatCannotBeWrittenGivesTheMessageWithTheFullPath) {
     }
 }
 
+TEST(Settings, TheQueryAddressComesFromTheEngineSectionAndIsNeverWritten) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"[engine]\r\nurl=https://{host}/s?wd={word}&pn={pn}\r\n", "https://{host}/s?wd={word}&pn={pn}"},
+        {"[Engine]\r\nURL = http://{host}/baidu?word={word}&pn={pn} \r\nhost=h\r\n",
+         "http://{host}/baidu?word={word}&pn={pn}"},
+        {"[engine]\r\nurl=\r\n", ""},
+        {"[config]\r\nurl=http://{host}/s?wd={word}&pn={pn}\r\n", ""},
+    };
+    for (const auto& [text, url] : cases) {
+        SCOPED_TRACE(text);
+        TempDir dir;
+        WriteFile(dir.File("t.ini"), text);
+        IniFile ini(dir.File("t.ini"));
+        EXPECT_EQ(ReadQueryAddress(ini), url);
+        // Saving the options leaves the section as it was.
+        FakeControls controls;
+        int next = 1;
+        SaveSettings(ini, controls, next);
+        EXPECT_EQ(ReadQueryAddress(ini), url);
+        EXPECT_EQ(ReadFile(dir.File("t.ini")).find(text), 0U);
+    }
+}
+
 }  // namespace
 }  // namespace tavrisk

@@ -915,5 +915,145 @@ TEST_F(SearchRunTest, BadAnswersOfTheEngineNeitherHaltNorConfuseTheRun) {
     EXPECT_THAT(sink.numbers, ElementsAre("0571-1234567", "021-87654321"));
 }
 
+// --- What the view reads in the document ------------------------------------
+
+// A view that also reads the shown document: its title and how it links to a
+// further result page, given per address.
+class DocumentView : public FakeView {
+public:
+    using FakeView::FakeView;
+    struct Document {
+        std::string title;
+        NextPageLink next = NextPageLink::None;
+    };
+    void Navigate(const std::string& url) override {
+        FakeView::Navigate(url);
+        shownUrl = url;
+    }
+    PageSnapshot Snapshot() override {
+        PageSnapshot page = FakeView::Snapshot();
+        const Document document = documentFor ? documentFor(shownUrl) : Document{};
+        page.Title = document.title;
+        page.NextLink = document.next;
+        return page;
+    }
+    std::function<Document(const std::string&)> documentFor;
+    std::string shownUrl;
+};
+
+class DocumentRunTest : public SearchRunTest {
+protected:
+    DocumentRunTest() {
+        timer.SetOnTimer([this] { Guard([this] { docRun.Timer1Timer(); }); });
+    }
+    void Start() {
+        window.answer = "0";
+        Guard([this] { docRun.N2Click(); });
+    }
+
+    DocumentView docView{clock};
+    SearchRun docRun{window, docView, timer,
+                     RunServices{
+                         [] { return std::string("192.168.1.20"); },
+                         [this] {
+                             saves.push_back(clock.Now());
+                             savedIndex.push_back(nextKeywordIndex);
+                         },
+                     },
+                     RunFields{keywords, pageLines, nextKeywordIndex, foundCount, seen, kHost}};
+};
+
+TEST_F(DocumentRunTest, TheLinkTheViewFindsPagesOnUpToTheLimit) {
+    struct Case {
+        const char* name;
+        NextPageLink next;
+        std::string text;  // of every page
+        std::vector<std::string> urls;
+    };
+    const std::vector<std::string> threeEach = {Url("K1", 0), Url("K1", 10), Url("K1", 20),
+                                                Url("K2", 0), Url("K2", 10), Url("K2", 20)};
+    const Case cases[] = {
+        {"2026 link, word shown after a blank", NextPageLink::Link, G("上一页 1 2 3 下一页 >"), threeEach},
+        {"2026 link, word hidden", NextPageLink::Hidden, G("上一页 1 2 3"), threeEach},
+        {"2019 link, also in the text", NextPageLink::Link, G("下一页>"), threeEach},
+        {"no link: a blank before the sign is no marker",
+         NextPageLink::None,
+         G("下一页 >"),
+         {Url("K1", 0), Url("K2", 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetKeywords(2);
+        docView.requested.clear();
+        window.pages = 3;
+        docView.pageFor = [&c](const std::string&) { return "FAX:0571-1234567\r\n" + c.text; };
+        docView.documentFor = [&c](const std::string&) { return DocumentView::Document{G("K_百度搜索"), c.next}; };
+        Start();
+        clock.Advance(8000 + 5000 * 8);
+        EXPECT_EQ(docView.requested, c.urls);
+        EXPECT_EQ(window.panels[6], G("搜索已经结束！"));
+    }
+}
+
+TEST_F(DocumentRunTest, AKeywordHoldingTheVerificationWordsIsHarvested) {
+    keywords.Clear();
+    keywords.Add(G(" 请完成验证 传真"));
+    keywords.Add(G("百度安全验证"));
+    keywords.Add("K3");
+    // Every result page repeats its query in the title and the text.
+    docView.pageFor = [this](const std::string& url) {
+        const std::string query = std::string(TrimKeywordLine(docRun.CurrentKeyword));
+        return G("相关搜索 ") + query + "\r\nFAX:0571-" + std::to_string(1000000 + docView.requested.size()) + "\r\n" +
+               query + (url.find("&pn=0&") != std::string::npos ? G("\r\n下一页>") : "");
+    };
+    docView.documentFor = [this](const std::string&) {
+        return DocumentView::Document{std::string(TrimKeywordLine(docRun.CurrentKeyword)) + G("_百度搜索")};
+    };
+    Start();
+    clock.Advance(8000 + 5000 * 10);
+    EXPECT_THAT(docView.requested,
+                ElementsAre(Url(keywords.Item(0), 0), Url(keywords.Item(0), 10), Url(keywords.Item(1), 0),
+                            Url(keywords.Item(1), 10), Url("K3", 0), Url("K3", 10)));
+    EXPECT_EQ(window.results.size(), 6U);
+    EXPECT_TRUE(window.boxes.empty());
+    EXPECT_EQ(window.panels[6], G("搜索已经结束！"));
+    EXPECT_EQ(nextKeywordIndex, 3);
+}
+
+TEST_F(DocumentRunTest, TheVerificationTitleAtTheQuerysOwnAddressStopsTheRun) {
+    SetKeywords(3);
+    const std::string verifyAt = Url("K2", 10);
+    docView.pageFor = [this, verifyAt](const std::string& url) {
+        docView.location = url;  // answered in place, without a redirection
+        return url == verifyAt ? G("网络不给力，请稍后重试\r\n返回首页\r\n问题反馈") : "FAX:0571-1234567";
+    };
+    docView.documentFor = [verifyAt](const std::string& url) {
+        return url == verifyAt ? DocumentView::Document{G("百度安全验证")}
+                               : DocumentView::Document{G("K_百度搜索"), NextPageLink::Hidden};
+    };
+    window.pages = 2;
+    Start();
+    clock.Advance(8000 + 5000 * 10);
+    EXPECT_THAT(docView.requested, ElementsAre(Url("K1", 0), Url("K1", 10), Url("K2", 0), verifyAt));
+    EXPECT_EQ(harvested.size(), 3U);  // the verification page is not harvested
+    EXPECT_THAT(savedIndex, ElementsAre(2));
+    EXPECT_EQ(nextKeywordIndex, 1);  // the next start proposes K2 again
+    EXPECT_EQ(window.panels[6], G("搜索引擎要求验证，搜索已中断！"));
+    EXPECT_EQ(window.boxes.size(), 1U);
+    EXPECT_FALSE(timer.Enabled());
+}
+
+TEST_F(SearchRunTest, AnotherQueryAddressServesTheKeywordsTakenAfterwards) {
+    SetKeywords(2);
+    window.pages = 2;
+    run.UseQueryTemplate(QueryTemplate::Parse("https://{host}/s?pn={pn}&wd={word}&ie=gbk"));
+    Search("0");
+    clock.Advance(8000 + 5000 * 5);
+    EXPECT_THAT(view.requested,
+                ElementsAre("https://engine.test/s?pn=0&wd=K1&ie=gbk", "https://engine.test/s?pn=10&wd=K1&ie=gbk",
+                            "https://engine.test/s?pn=0&wd=K2&ie=gbk", "https://engine.test/s?pn=10&wd=K2&ie=gbk"));
+    EXPECT_EQ(window.panels[6], G("搜索已经结束！"));
+}
+
 }  // namespace
 }  // namespace tavrisk

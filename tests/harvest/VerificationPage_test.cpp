@@ -1,5 +1,6 @@
 #include "harvest/VerificationPage.h"
 
+#include "harvest/SearchRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,16 @@ namespace tavrisk {
 namespace {
 
 using test::G;
+
+PageSnapshot Page(std::string text, std::string location, std::string title = {},
+                  NextPageLink next = NextPageLink::None) {
+    PageSnapshot page;
+    page.Text = std::move(text);
+    page.Location = std::move(location);
+    page.Title = std::move(title);
+    page.NextLink = next;
+    return page;
+}
 
 TEST(VerificationPage, TextOrWhereTheViewWasTaken) {
     struct Case {
@@ -23,6 +34,8 @@ TEST(VerificationPage, TextOrWhereTheViewWasTaken) {
         {"empty page", "", "", false},
         {"security check title", G("百度安全验证\r\n网络不给力"), "", true},
         {"please verify", G("为了您的安全，请完成验证"), "http://www.baidu.com/baidu?word=a", true},
+        {"the drawn puzzle", G("百度安全验证\r\n请完成下方验证后继续操作"), "", true},
+        {"the drawn puzzle's request alone", G("请完成下方验证后继续操作"), "", true},
         {"wappass host", "", "https://wappass.baidu.com/static/captcha/tuxing.html", true},
         {"captcha path, any case", "", "http://www.baidu.com/CAPTCHA/check", true},
         {"no scheme", "", "wappass.example/x", true},
@@ -32,7 +45,47 @@ TEST(VerificationPage, TextOrWhereTheViewWasTaken) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsVerificationPage(c.text, c.location), c.verification);
+        EXPECT_EQ(IsVerificationPage(Page(c.text, c.location), ""), c.verification);
+    }
+}
+
+// The page the engine sends since 2023 answers HTTP 200 at the query's own
+// address; only its title tells it apart.
+TEST(VerificationPage, TheVerificationTitleOnAnyAddress) {
+    const std::string text = G("网络不给力，请稍后重试\r\n返回首页\r\n问题反馈");
+    const std::string at = "http://www.baidu.com/baidu?lm=0&word=a&pn=10&cl=3";
+    EXPECT_TRUE(IsVerificationPage(Page(text, at, G("百度安全验证")), "a"));
+    EXPECT_TRUE(IsVerificationPage(Page(text, at, G(" 百度安全验证\t")), "a"));
+    EXPECT_FALSE(IsVerificationPage(Page(text, at, G("网络不给力")), "a"));
+    EXPECT_FALSE(IsVerificationPage(Page(text, at), "a"));
+}
+
+// A result page repeats the query in its title and text; a keyword holding
+// the verification words must still be harvested.
+TEST(VerificationPage, TheQueryRepeatedByAResultPageNeverCounts) {
+    struct Case {
+        const char* name;
+        std::string query;
+        std::string text;
+        std::string title;
+        NextPageLink next;
+        bool verification;
+    };
+    const std::string q1 = G("请完成验证 传真");
+    const std::string q2 = G("百度安全验证 服务");
+    const Case cases[] = {
+        {"result title", q1, q1 + G("\r\n传真：010-1234567\r\n") + q1, q1 + G("_百度搜索"), NextPageLink::None, false},
+        {"result title, other keyword", q2, G("百度安全验证"), q2 + G("_百度搜索"), NextPageLink::None, false},
+        {"a next-page link", q1, G("请完成验证"), "", NextPageLink::Hidden, false},
+        {"text holds the query only", q1, G("相关搜索\r\n") + q1 + G("\r\n传真"), "", NextPageLink::None, false},
+        {"the title of a result page alone is no result page", q1, G("请完成验证"), q1, NextPageLink::None, true},
+        {"the words beyond the query", q1, q1 + G("\r\n百度安全验证"), "", NextPageLink::None, true},
+        {"the verification title wins", q1, q1, G("百度安全验证"), NextPageLink::Link, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsVerificationPage(Page(c.text, "http://www.baidu.com/baidu?word=x", c.title, c.next), c.query),
+                  c.verification);
     }
 }
 

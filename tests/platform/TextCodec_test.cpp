@@ -30,6 +30,17 @@ TEST(TextCodec, UnmappableCharactersBecomeQuestionMarks) {
     }
 }
 
+TEST(TextCodec, NoBreakSpaceBecomesAPlainSpace) {
+    // The way a page writes "下一页&nbsp;&gt;" and a fax number spaced with
+    // &nbsp;: blanks to the reader, never a "?" that the page does not hold.
+    EXPECT_EQ(ToGbk("下一页\u00A0>"), ToGbk("下一页 >"));
+    EXPECT_EQ(ToGbk("传真：\u00A00571\u00A0\u00A012345678"), ToGbk("传真： 0571  12345678"));
+    // Other blanks GBK lacks still become "?"; the full-width space is GBK's own.
+    EXPECT_EQ(ToGbk("a\u2007b\u3000c"),
+              "a?b\xA1\xA1"
+              "c");
+}
+
 TEST(TextCodec, BrokenGbkDoesNotSwallowLineEnds) {
     EXPECT_EQ(FromGbk("a\x81\nb"), "a?\nb");
     EXPECT_EQ(FromGbk("\xB9"), "?");

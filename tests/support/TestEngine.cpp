@@ -141,16 +141,117 @@ void TestEngine::AnswerBadly(const std::string& word, BadAnswer how) {
     badAnswers_[word] = how;
 }
 
+void TestEngine::ServeForm(const std::string& word, PageForm form) {
+    const std::lock_guard lock(mutex_);
+    forms_[word] = form;
+}
+
+void TestEngine::SetVerificationForm(VerificationForm form) {
+    const std::lock_guard lock(mutex_);
+    verificationForm_ = form;
+}
+
+std::string TestEngine::VerificationPage(VerificationForm form) {
+    if (form == VerificationForm::DrawnPuzzle) {
+        return "<!DOCTYPE html><html><head><meta charset=\"gbk\"></head><body><div class=\"vcode-body\">" +
+               ToGbk(
+                   "<div class=\"vcode-title\">百度安全验证</div><p class=\"vcode-tip\">请完成下方验证后继续操作</p>"
+                   "<div class=\"vcode-spin\"><span>拖动左侧滑块使图片为正</span></div>"
+                   "<a href=\"#\">问题反馈</a>") +
+               "</div></body></html>";
+    }
+    // The engine loads the puzzle from its wappass hosts; here the scripts
+    // come from the test engine itself (and are not found).
+    return "<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>" + ToGbk("百度安全验证") +
+           "</title><script src=\"/wappass-static/static/machine/js/api/mkd.js\"></script>"
+           "<script src=\"/wappass-static/passApi/js/wrapper.js\"></script></head><body>" +
+           ToGbk(
+               "<div class=\"timeout\"><p class=\"timeout-title\">网络不给力，请稍后重试</p>"
+               "<a class=\"timeout-button\" href=\"/\">返回首页</a></div>"
+               "<div class=\"timeout-feedback\"><a href=\"#\">问题反馈</a></div>") +
+           "</body></html>";
+}
+
+std::string TestEngine::FormPage(const std::string& target, const std::string& word, int pages, int number,
+                                 PageForm form) const {
+    const int pn = std::atoi(QueryParameter(target, "pn").c_str());
+    const int page = pn / 10;
+    const std::string encoded = QueryParameter(target, "word");
+    const auto link = [&encoded](int offset) {
+        return "/s?wd=" + encoded + "&amp;pn=" + std::to_string(offset) + "&amp;oq=" + encoded +
+               "&amp;ie=gbk&amp;rsv_pq=7c5e1f2a&amp;rsv_page=1";
+    };
+    std::string html =
+        "<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>" + word + ToGbk("_百度搜索") + "</title>";
+    if (form != PageForm::Link2019) {
+        html +=
+            "<style>.page_2muyV .n-word_1TXWP { display: inline; }\n"
+            ".pc-fresh-wrapper #page .n .n-word_1TXWP { display: none; }\n"
+            ".rightArrow_2RcSz { width: 14px; height: 14px; }</style>";
+    }
+    html += "</head><body><div id=\"wrapper\" class=\"wrapper_new";
+    html += form == PageForm::Link2026Fresh ? " pc-fresh-wrapper\">" : "\">";
+    html += ToGbk("<div class=\"nums\">百度为您找到相关结果约1,230个</div><div id=\"content_left\">");
+    if (number == 0 || page >= pages) {
+        html += ToGbk("<p>抱歉，没有找到与您的查询相关的网页。</p>");
+    } else {
+        const std::vector<std::string> numbers = NumbersOn(number, pn);
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            html += ToGbk("<div class=\"result c-container\"><h3>公司 ") + std::to_string(i + 1) +
+                    ToGbk("</h3><p>地址：杭州市 电话：0571-12345678 传真：") + numbers[i] + "</p></div>";
+        }
+    }
+    html += ToGbk("</div><div id=\"rs\">相关搜索 ") + word + "</div>";
+    if (form == PageForm::Link2019) {
+        html += "<p id=\"page\">";
+        if (page > 0) {
+            html += "<a href=\"" + link(pn - 10) + "\" class=\"n\">" + ToGbk("&lt;上一页") + "</a>";
+        }
+        html += "<strong><span class=\"pc\">" + std::to_string(page + 1) + "</span></strong>";
+        if (page + 1 < pages && number != 0) {
+            html += "<a href=\"" + link(pn + 10) + "\"><span class=\"pc\">" + std::to_string(page + 2) + "</span></a>";
+            html += "<a href=\"" + link(pn + 10) + "\" class=\"n\">" + ToGbk("下一页&gt;") + "</a>";
+        }
+        html += "</p>";
+    } else {
+        html += "<div id=\"page\" class=\"page_2muyV page-sample\"><div class=\"page-inner_2jZi2\">";
+        if (page > 0) {
+            html += "<a class=\"n\" href=\"" + link(pn - 10) + "\"><span class=\"n-word_1TXWP\">" +
+                    ToGbk("&lt;&nbsp;上一页") + "</span></a>";
+        }
+        html += "<strong><span class=\"page-item_M4MDr pc_2F4Dk\">" + std::to_string(page + 1) + "</span></strong>";
+        if (page + 1 < pages && number != 0) {
+            html += "<a href=\"" + link(pn + 10) + "\"><span class=\"page-item_M4MDr\">" + std::to_string(page + 2) +
+                    "</span></a>";
+            html += "<a class=\"n next_d-g2R\" href=\"" + link(pn + 10) + "\"><span class=\"n-word_1TXWP\">" +
+                    ToGbk("下一页&nbsp;&gt;") +
+                    "</span><svg class=\"rightArrow_2RcSz\" viewBox=\"0 0 14 14\"><path d=\"M5 2l5 5-5 5\" "
+                    "stroke=\"#4e6ef2\" fill=\"none\"/></svg></a>";
+        }
+        html += "</div></div>";
+    }
+    html += "</div></body></html>";
+    return html;
+}
+
 std::string TestEngine::PageFor(const std::string& target) const {
     const std::string word = DecodeQueryValue(QueryParameter(target, "word"));
     const int pn = std::atoi(QueryParameter(target, "pn").c_str());
     Keyword keyword{0, 0};
+    PageForm form = PageForm::Plain;
     {
         const std::lock_guard lock(mutex_);
         const auto it = keywords_.find(word);
         if (it != keywords_.end()) {
             keyword = it->second;
         }
+        const auto shape = forms_.find(word);
+        if (shape != forms_.end()) {
+            form = shape->second;
+        }
+    }
+    if (form != PageForm::Plain) {
+        return FormPage(target, word, keyword.pages, keyword.number, form);
     }
     std::string body =
         "<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>" + word + "</title></head><body><div id=\"results\">";
@@ -218,9 +319,11 @@ void TestEngine::Answer(int connection) {
     if (target.rfind("/baidu?", 0) == 0) {
         std::optional<BadAnswer> bad;
         bool verify = false;
+        VerificationForm verification = VerificationForm::Redirect;
         {
             const std::lock_guard lock(mutex_);
             verify = requests_.size() >= verifyAfter_;
+            verification = verificationForm_;
             requests_.push_back(target);
             const auto it = badAnswers_.find(DecodeQueryValue(QueryParameter(target, "word")));
             if (it != badAnswers_.end()) {
@@ -245,6 +348,8 @@ void TestEngine::Answer(int connection) {
         } else if (bad == BadAnswer::NotGbk) {
             body = std::string("<p>\xFF\x80\xB4</p><p>\x81</p><p>\xFE\xFE\xFE</p><p>", 31) + ToGbk("传真：") +
                    BadPageNumber() + "\xB4</p>";
+        } else if (verify && verification != VerificationForm::Redirect) {
+            body = VerificationPage(verification);
         } else if (verify) {
             status = "302 Found";
             extraHeaders = "Location: /wappass/captcha?from=baidu\r\n";

@@ -44,6 +44,27 @@ public:
     // which shows the verification page ("百度安全验证").
     void RequireVerificationAfter(std::size_t answered);
 
+    // How the result pages of one word are written. Plain is the page above;
+    // the others copy what the engine has written over the years, with the
+    // title "<word>_百度搜索", a line "相关搜索 <word>" that repeats the query,
+    // and real next-page addresses (/s?wd=...&pn=N).
+    enum class PageForm {
+        Plain,
+        Link2019,       // <a href="..." class="n">下一页&gt;</a>
+        Link2026,       // "下一页", a NO-BREAK SPACE and ">" in a span the page's CSS shows, and an arrow
+        Link2026Fresh,  // the same link in the "pc-fresh-wrapper" layout, whose CSS hides the word
+    };
+    void ServeForm(const std::string& word, PageForm form);
+    // What the engine answers once it asks for verification.
+    enum class VerificationForm {
+        Redirect,     // 302 to /wappass/captcha (the form above)
+        Page200,      // HTTP 200 at the query's own address, titled "百度安全验证", text
+                      // "网络不给力，请稍后重试": the puzzle's scripts (local here) never ran
+        DrawnPuzzle,  // HTTP 200 at the query's own address: the drawn puzzle's text
+                      // ("百度安全验证", "请完成下方验证后继续操作") under no title
+    };
+    void SetVerificationForm(VerificationForm form);
+
     [[nodiscard]] int Port() const { return port_; }
     // "127.0.0.1:PORT", the host part of the query URL.
     [[nodiscard]] std::string Host() const;
@@ -56,7 +77,12 @@ public:
     // The page body for a request target (also used without a server).
     [[nodiscard]] std::string PageFor(const std::string& target) const;
 
+    // The verification page of the given form (not Redirect).
+    static std::string VerificationPage(VerificationForm form);
+
 private:
+    [[nodiscard]] std::string FormPage(const std::string& target, const std::string& word, int pages, int number,
+                                       PageForm form) const;
     void Serve();
     void Answer(int connection);
 
@@ -67,6 +93,8 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Keyword> keywords_;
     std::map<std::string, BadAnswer> badAnswers_;
+    std::map<std::string, PageForm> forms_;
+    VerificationForm verificationForm_ = VerificationForm::Redirect;
     std::vector<std::string> requests_;
     std::size_t verifyAfter_ = SIZE_MAX;
     int listener_ = -1;

@@ -1,5 +1,7 @@
-// tavrisk-test-engine KEYWORD_FILE [PAGES [VERIFY_AFTER]]: the local test
-// engine as a program, for trying tavrisk-harvest and for the soak script.
+// tavrisk-test-engine [--form FORM] [--verify-form FORM] KEYWORD_FILE [PAGES [VERIFY_AFTER]]:
+// the local test engine as a program, for trying tavrisk-harvest and for the
+// soak script. --form writes the result pages as plain, 2019, 2026 or
+// 2026-fresh; --verify-form answers verification as redirect, page or puzzle.
 // Every line of the keyword file (GBK, trimmed) becomes a keyword with PAGES
 // result pages (default 76). With VERIFY_AFTER, the requests after the first
 // VERIFY_AFTER get the engine's verification page. Prints its host "127.0.0.1:PORT" and serves until SIGINT or
@@ -10,7 +12,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,12 +33,39 @@ std::string Trim(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 4) {
-        std::cerr << "Usage: tavrisk-test-engine KEYWORD_FILE [PAGES [VERIFY_AFTER]]\n";
+    using tavrisk::test::TestEngine;
+    const std::map<std::string, TestEngine::PageForm> forms = {
+        {"plain", TestEngine::PageForm::Plain},
+        {"2019", TestEngine::PageForm::Link2019},
+        {"2026", TestEngine::PageForm::Link2026},
+        {"2026-fresh", TestEngine::PageForm::Link2026Fresh},
+    };
+    const std::map<std::string, TestEngine::VerificationForm> verifications = {
+        {"redirect", TestEngine::VerificationForm::Redirect},
+        {"page", TestEngine::VerificationForm::Page200},
+        {"puzzle", TestEngine::VerificationForm::DrawnPuzzle},
+    };
+    TestEngine::PageForm form = TestEngine::PageForm::Plain;
+    TestEngine::VerificationForm verification = TestEngine::VerificationForm::Redirect;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    while (args.size() >= 2 && (args[0] == "--form" || args[0] == "--verify-form")) {
+        if (args[0] == "--form" && forms.count(args[1]) != 0) {
+            form = forms.at(args[1]);
+        } else if (args[0] == "--verify-form" && verifications.count(args[1]) != 0) {
+            verification = verifications.at(args[1]);
+        } else {
+            args.clear();
+            break;
+        }
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty() || args.size() > 3) {
+        std::cerr << "Usage: tavrisk-test-engine [--form plain|2019|2026|2026-fresh] "
+                     "[--verify-form redirect|page|puzzle] KEYWORD_FILE [PAGES [VERIFY_AFTER]]\n";
         return 2;
     }
-    const int pages = argc >= 3 ? std::atoi(argv[2]) : 76;
-    const long verifyAfter = argc == 4 ? std::atol(argv[3]) : -1;
+    const int pages = args.size() >= 2 ? std::atoi(args[1].c_str()) : 76;
+    const long verifyAfter = args.size() == 3 ? std::atol(args[2].c_str()) : -1;
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -42,11 +73,13 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before the server thread starts
     try {
         tavrisk::StringList keywords;
-        keywords.LoadFromFile(argv[1]);
-        tavrisk::test::TestEngine engine;
+        keywords.LoadFromFile(args[0]);
+        TestEngine engine;
         for (const std::string& line : keywords.Items()) {
             engine.AddKeyword(Trim(line), pages);
+            engine.ServeForm(Trim(line), form);
         }
+        engine.SetVerificationForm(verification);
         if (verifyAfter >= 0) {
             engine.RequireVerificationAfter(static_cast<std::size_t>(verifyAfter));
         }
