@@ -147,7 +147,7 @@ TEST(SettingsCommands, TheQueryAddressIsReadAtStartUpAndABadOneRefused) {
         TempDir dir;
         WriteFile(dir.File(kIniName), "[engine]\r\nurl=" + c.url + "\r\n");
         TForm1 form;
-        form.ExeDir = dir.Path() + "/";
+        form.Places = PortablePlaces(dir.Path() + "/");
         const auto shown = AnswerBoxes([&] { form.LoadSettings(); });
         EXPECT_EQ(form.SearchAddress, c.kept);
         ASSERT_EQ(shown.size(), c.refused ? 1U : 0U);
