@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavrisk"));
-    // Qt's own dialogs (file dialogs, overwrite questions) speak Chinese like the rest.
+    // Qt's own dialogs (file dialogs, overwrite questions) speak Chinese like the rest,
+    // and so do the file types they name.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
