@@ -32,7 +32,7 @@ struct FileDialogOptions {
     QString defaultSuffix;  // added to a name typed without one
     QString directory;      // the folder the dialog opens in; empty: where it was left
     QString fileName = {};  // proposed in the name field, selected so that typing replaces it
-    bool mustExist = true;  // open dialogs: refuse a typed name of a file that does not exist
+    bool mustExist = true;  // OpenFileName: refuse a typed name of a file that does not exist
 };
 
 // Every question the program asks the user in a modal box or dialog. Handlers
@@ -63,8 +63,9 @@ public:
 
     // File dialogs. Nothing (or an empty list) when the user cancelled.
     // SaveFileName asks before an existing file is chosen for overwriting.
-    // Each opening is a fresh dialog; it keeps the filter, size and layout that
-    // the dialog of the same title was left with.
+    // OpenFileNames takes existing files only. Each opening is a fresh dialog;
+    // it keeps the filter, size and layout that the dialog of the same title
+    // was left with.
     virtual std::optional<QString> SaveFileName(QWidget* parent, const FileDialogOptions& options) = 0;
     virtual std::optional<QString> OpenFileName(QWidget* parent, const FileDialogOptions& options) = 0;
     virtual QStringList OpenFileNames(QWidget* parent, const FileDialogOptions& options) = 0;

@@ -67,7 +67,6 @@ TEST_F(MergeDialogs, MergesTheChosenFilesIntoTheChosenDestination) {
     EXPECT_EQ(open.options.filter, filter);
     EXPECT_EQ(open.options.defaultSuffix, QStringLiteral("txt"));
     EXPECT_TRUE(open.options.directory.isEmpty());
-    EXPECT_TRUE(open.options.mustExist);
     const auto& save = boxes.asked[1];
     EXPECT_EQ(save.kind, QStringLiteral("save"));
     EXPECT_EQ(save.options.title, QStringLiteral("合并后的数据文件保存为"));
