@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDialog>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QIdentityProxyModel>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -287,6 +290,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QFileDialog::showEvent(event);
+        // Qt restores the columns of its last dialog when it shows one.
+        FitDetailColumns();
         if (QLineEdit* field = NameField(); field != nullptr) {
             field->setFocus();
             field->selectAll();
@@ -295,6 +300,34 @@ protected:
 
 private:
     [[nodiscard]] QLineEdit* NameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+    // The detail view's size, type and date columns wide enough for their
+    // Chinese texts, which Qt's widths, measured on English samples, cut
+    // ("纯...档", "2026/1..."); the name column gives up what they need.
+    void FitDetailColumns() {
+        auto* view = findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (view == nullptr || view->header() == nullptr) {
+            return;
+        }
+        QHeaderView* header = view->header();
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        const QString widest[] = {
+            chinese.formattedDataSize(999LL * 1024),
+            QStringLiteral("纯文本文档"),
+            chinese.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)), QLocale::ShortFormat),
+        };
+        const QFontMetrics metrics(view->font());
+        int added = 0;
+        for (int column = 1; column <= 3; ++column) {
+            const int needed = metrics.horizontalAdvance(widest[column - 1]) + metrics.height();
+            if (needed > header->sectionSize(column)) {
+                added += needed - header->sectionSize(column);
+                header->resizeSection(column, needed);
+            }
+        }
+        const int nameWidth = std::max(header->sectionSize(0) - added, metrics.horizontalAdvance(QString(16, u'w')));
+        header->resizeSection(0, nameWidth);
+    }
 
     // "*.*" would hide the names without a dot; "All files" means all of them.
     void ListAllFilesFor(const QString& filter) {

@@ -12,6 +12,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
@@ -20,6 +22,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -207,16 +211,27 @@ TEST(ImportCommand, TheDialogShowsCurrentSizesTypesAndDatesInChinese) {
     QString size;
     QString folderType;
     QString date;
+    std::vector<int> spareWidths;  // column width less the width of its text
     AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
         size = DetailOf(dialog, QStringLiteral("k.txt"), 1);
         folderType = DetailOf(dialog, QStringLiteral("sub"), 2);
         date = DetailOf(dialog, QStringLiteral("k.txt"), 3);
+        if (auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            const QFontMetrics metrics(view->font());
+            for (const auto& [column, text] : {std::pair{2, QStringLiteral("纯文本文档")}, std::pair{3, date}}) {
+                spareWidths.push_back(view->header()->sectionSize(column) - metrics.horizontalAdvance(text));
+            }
+        }
         dialog->reject();
     });
     w.form.SpeedButton4Click();
     EXPECT_EQ(size, QStringLiteral("3 字节"));
     EXPECT_EQ(folderType, QStringLiteral("文件夹"));
     EXPECT_EQ(date, chinese.toString(QFileInfo(PathToQs(dir.File("k.txt"))).lastModified(), QLocale::ShortFormat));
+    // The type and date columns show their texts whole.
+    ASSERT_EQ(spareWidths.size(), 2U);
+    EXPECT_GT(spareWidths[0], 0) << "type column";
+    EXPECT_GT(spareWidths[1], 0) << "date column";
 
     tavrisk::test::WriteFile(dir.File("k.txt"), std::string(3000, 'x'));
     AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
