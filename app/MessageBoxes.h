@@ -31,7 +31,7 @@ struct FileDialogOptions {
     QString filter;
     QString defaultSuffix;  // added to a name typed without one
     QString directory;      // the folder the dialog opens in; empty: where it was left
-    QString fileName = {};  // proposed in the name field, selected so that typing replaces it
+    QString fileName = {};  // a name in that folder, proposed selected so that typing replaces it
     bool mustExist = true;  // OpenFileName: refuse a typed name of a file that does not exist
 };
 
