@@ -1,9 +1,8 @@
 #include "app/ErrorGuard.h"
 
+#include "app/MessageBoxes.h"
 #include "app/Texts.h"
 #include "platform/Error.h"
-
-#include <QMessageBox>
 
 #include <new>
 #include <string>
@@ -13,8 +12,7 @@ namespace tavrisk::app {
 namespace {
 
 void ShowErrorBox(QWidget* parent, const std::string& gbkMessage) {
-    QMessageBox box(QMessageBox::Critical, AppTitle(), Qs(ErrorBoxText(gbkMessage)), QMessageBox::Ok, parent);
-    box.exec();
+    TheBoxes().Error(parent, Qs(ErrorBoxText(gbkMessage)));
 }
 
 }  // namespace

@@ -2,53 +2,25 @@
 // the import.
 #include "app/ErrorGuard.h"
 #include "app/MainWindow.h"
+#include "app/MessageBoxes.h"
 #include "app/NumberListModel.h"
 #include "app/StatusBar.h"
 #include "app/Texts.h"
 #include "files/KeywordImport.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QFileSystemModel>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 
 namespace tavrisk::app {
 
 namespace {
 
-QString AllFilesFilter() {
-    return QStringLiteral("All files(*.*)");
-}
-
-// OpenDialog1, made on first use as a child of the window, so that the filter
-// and the size the user chose are kept from one import to the next.
-QFileDialog* OpenDialog1(TForm1& form) {
-    const QString name = QStringLiteral("OpenDialog1");
-    auto* dialog = form.findChild<QFileDialog*>(name, Qt::FindDirectChildrenOnly);
-    if (dialog != nullptr) {
-        return dialog;
-    }
-    dialog = new QFileDialog(&form);
-    dialog->setObjectName(name);
-    dialog->setWindowTitle(QStringLiteral("导入关键字列表文件"));
-    // Qt's own dialog on every desktop: it lets the user type the name of a
-    // file that does not exist yet, as the import allows.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilters({QStringLiteral("Text files(*.txt)"), AllFilesFilter()});
-    dialog->selectNameFilter(QStringLiteral("Text files(*.txt)"));
-    dialog->setDefaultSuffix(QStringLiteral("txt"));
-    dialog->setSizeGripEnabled(true);
-    // "*.*" would hide the names without a dot; "All files" means all of them.
-    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
-        if (filter == AllFilesFilter()) {
-            if (auto* model = dialog->findChild<QFileSystemModel*>()) {
-                model->setNameFilters({QStringLiteral("*")});
-            }
-        }
-    });
-    return dialog;
+// The name chosen at the last import during this run of the program.
+QString& LastKeywordFile() {
+    static QString path;
+    return path;
 }
 
 class ImportWindow : public KeywordImportWindow {
@@ -56,12 +28,22 @@ public:
     explicit ImportWindow(TForm1& form) : form_(form) {}
 
     std::optional<std::string> ChooseKeywordFile(const std::string& folder) override {
-        QFileDialog* dialog = OpenDialog1(form_);
-        dialog->setDirectory(folder.empty() ? QCoreApplication::applicationDirPath() : PathToQs(folder));
-        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+        FileDialogOptions OpenDialog1{QStringLiteral("导入关键字列表文件"),
+                                      QStringLiteral("Text files(*.txt);;All files(*.*)"), QStringLiteral("txt"),
+                                      folder.empty() ? QCoreApplication::applicationDirPath() : PathToQs(folder)};
+        // The name may be of a file that does not exist yet.
+        OpenDialog1.mustExist = false;
+        // The last file chosen is proposed again when it lies in this folder.
+        const QFileInfo last(LastKeywordFile());
+        if (!LastKeywordFile().isEmpty() && last.absoluteDir() == QDir(OpenDialog1.directory)) {
+            OpenDialog1.fileName = last.fileName();
+        }
+        const std::optional<QString> chosen = TheBoxes().OpenFileName(&form_, OpenDialog1);
+        if (!chosen) {
             return std::nullopt;
         }
-        return QsToPath(dialog->selectedFiles().constFirst());
+        LastKeywordFile() = *chosen;
+        return QsToPath(*chosen);
     }
 
     void ShowKeywordFilePath(const std::string& path) override {

@@ -3,11 +3,11 @@
 #include "app/Fonts.h"
 
 #include "app/ErrorGuard.h"
+#include "app/MessageBoxes.h"
 #include "app/Texts.h"
 #include "files/KeywordBuilder.h"
 #include "platform/AtomicFile.h"
 
-#include <QFileDialog>
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QTextDocument>
 #include <QToolButton>
+
+#include <optional>
 
 namespace tavrisk::app {
 
@@ -119,13 +121,6 @@ QToolButton* MakeFlatButton(QWidget* parent, const QString& text, const QIcon& g
     return button;
 }
 
-std::optional<QString> ExecuteFileDialog(QFileDialog& dialog) {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return dialog.selectedFiles().constFirst();
-}
-
 }  // namespace
 
 std::string MemoText(const QPlainTextEdit& memo) {
@@ -150,8 +145,7 @@ void SetMemoText(QPlainTextEdit& memo, std::string_view gbk) {
 
 TForm3::TForm3(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      ExecuteSaveDialog(ExecuteFileDialog) {
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("创建关键词列表文件"));
     setFont(SongTi());
@@ -173,14 +167,6 @@ TForm3::TForm3(QWidget* parent)
     SpeedButton1 = MakeFlatButton(this, QStringLiteral("保存"), SaveGlyph(), QRect(176, 204, 65, 25));
     setTabOrder(Memo1, Memo2);
     setTabOrder(Memo2, Memo3);
-
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("生成搜索关键词列表文件"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setNameFilters({QStringLiteral("Text files(*.txt)"), QStringLiteral("All files(*.*)")});
-    SaveDialog1->selectNameFilter(QStringLiteral("Text files(*.txt)"));
-    SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
-    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
 
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm3::SpeedButton2Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm3::SpeedButton1Click);
@@ -219,9 +205,10 @@ void TForm3::SpeedButton2Click() {
 void TForm3::SpeedButton1Click() {
     Guarded(this, [&] {
         // The program's folder and the usual name at every save, whatever was chosen before.
-        SaveDialog1->setDirectory(PathToQs(ExeDir));
-        SaveDialog1->selectFile(ProposedFileName());
-        const std::optional<QString> chosen = ExecuteSaveDialog(*SaveDialog1);
+        const FileDialogOptions SaveDialog1{QStringLiteral("生成搜索关键词列表文件"),
+                                            QStringLiteral("Text files(*.txt);;All files(*.*)"), QStringLiteral("txt"),
+                                            PathToQs(ExeDir), ProposedFileName()};
+        const std::optional<QString> chosen = TheBoxes().SaveFileName(this, SaveDialog1);
         if (!chosen) {
             return;
         }

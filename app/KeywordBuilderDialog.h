@@ -3,12 +3,9 @@
 #include <QDialog>
 #include <QString>
 
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
-class QFileDialog;
 class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
@@ -35,15 +32,10 @@ public:
     QPlainTextEdit* Memo3 = nullptr;      // the keyword lines; editable
     QToolButton* SpeedButton2 = nullptr;  // 创建
     QToolButton* SpeedButton1 = nullptr;  // 保存
-    QFileDialog* SaveDialog1 = nullptr;
 
     // The program's folder (file-system path with a trailing '/'), where Save
     // proposes its file.
     std::string ExeDir;
-
-    // Shows SaveDialog1 and gives the chosen path, or nothing when the user
-    // cancels. Tests put their own choice here.
-    std::function<std::optional<QString>(QFileDialog&)> ExecuteSaveDialog;
 
 public slots:
     void SpeedButton2Click();  // Create

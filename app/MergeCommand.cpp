@@ -10,14 +10,13 @@
 
 #include <QApplication>
 #include <QStringList>
-#include <QVariant>
 
 namespace tavrisk::app {
 
 namespace {
 
-QStringList MergeFilters() {
-    return {QStringLiteral("文本文件(*.txt)"), QStringLiteral("所有文件(*.*)")};
+QString MergeFilter() {
+    return QStringLiteral("文本文件(*.txt);;所有文件(*.*)");
 }
 
 // Status panel 6 of the main window. The panel belongs to the status bar
@@ -32,23 +31,24 @@ public:
     explicit WindowMergeUi(TForm1& form) : form_(form) {}
 
     std::optional<std::vector<std::string>> ChooseSources() override {
-        const auto dialog = MakeOpenDialog8(&form_);
-        if (dialog->exec() != QDialog::Accepted) {
+        // An accepted dialog always gives at least one file; none means cancelled.
+        const QStringList files = TheBoxes().OpenFileNames(&form_, OpenDialog8());
+        if (files.isEmpty()) {
             return std::nullopt;
         }
         std::vector<std::string> paths;
-        for (const QString& file : dialog->selectedFiles()) {
+        for (const QString& file : files) {
             paths.push_back(QsToPath(file));
         }
         return paths;
     }
 
     std::optional<std::string> ChooseDestination() override {
-        const auto dialog = MakeSaveDialog8(&form_);
-        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+        const std::optional<QString> file = TheBoxes().SaveFileName(&form_, SaveDialog8());
+        if (!file) {
             return std::nullopt;
         }
-        return QsToPath(dialog->selectedFiles().constFirst());
+        return QsToPath(*file);
     }
 
     void SetBusyPointer(bool busy) override {
@@ -69,25 +69,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<QFileDialog> MakeOpenDialog8(QWidget* parent) {
-    auto dialog = std::make_unique<QFileDialog>(parent, QStringLiteral("选择待合并的数据文件"));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setNameFilters(MergeFilters());
-    dialog->selectNameFilter(MergeFilters().constFirst());
-    dialog->setDefaultSuffix(QStringLiteral("txt"));
-    return dialog;
+// No folder of their own: they open where they were left.
+FileDialogOptions OpenDialog8() {
+    return {QStringLiteral("选择待合并的数据文件"), MergeFilter(), QStringLiteral("txt"), QString()};
 }
 
-std::unique_ptr<QFileDialog> MakeSaveDialog8(QWidget* parent) {
-    auto dialog = std::make_unique<QFileDialog>(parent, QStringLiteral("合并后的数据文件保存为"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilters(MergeFilters());
-    dialog->selectNameFilter(MergeFilters().constFirst());
-    dialog->setDefaultSuffix(QStringLiteral("txt"));
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
-    return dialog;
+FileDialogOptions SaveDialog8() {
+    return {QStringLiteral("合并后的数据文件保存为"), MergeFilter(), QStringLiteral("txt"), QString()};
 }
 
 void TForm1::SpeedButton1Click() {

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QFileDialog>
-
-#include <memory>
+#include "app/MessageBoxes.h"
 
 namespace tavrisk::app {
 
-// The merge command's dialogs, configured but not shown.
+// The merge command's dialogs.
 // OpenDialog8: several existing files to merge.
-std::unique_ptr<QFileDialog> MakeOpenDialog8(QWidget* parent);
+FileDialogOptions OpenDialog8();
 // SaveDialog8: the file to write, with a question before replacing one.
-std::unique_ptr<QFileDialog> MakeSaveDialog8(QWidget* parent);
+FileDialogOptions SaveDialog8();
 
 }  // namespace tavrisk::app

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
+class QFont;
 class QWidget;
 
 namespace tavrisk::app {
@@ -22,12 +24,15 @@ enum class BoxButton {
 // Esc), or Closed when the box was dismissed by its own close box.
 enum class BoxAnswer { Ok, Cancel, Yes, No, Closed };
 
-// What a file dialog shows. The filter is in Qt's form: "Name(*.ext);;Other(*)".
+// What a file dialog shows. The filter is in Qt's form: "Name(*.ext);;Other(*)";
+// an entry whose pattern is "*.*" lists every file, names without a dot too.
 struct FileDialogOptions {
     QString title;
     QString filter;
     QString defaultSuffix;  // added to a name typed without one
-    QString directory;      // the folder the dialog opens in
+    QString directory;      // the folder the dialog opens in; empty: where it was left
+    QString fileName = {};  // a name in that folder, proposed selected so that typing replaces it
+    bool mustExist = true;  // OpenFileName: refuse a typed name of a file that does not exist
 };
 
 // Every question the program asks the user in a modal box or dialog. Handlers
@@ -47,6 +52,9 @@ public:
     virtual BoxAnswer Confirmation(QWidget* parent, const QString& text, const std::vector<BoxButton>& buttons) = 0;
     // The application title as caption, no icon, one button "确定".
     virtual void Plain(QWidget* parent, const QString& text) = 0;
+    // The standard error box: the application title as caption, the stop
+    // icon, one button "确定".
+    virtual void Error(QWidget* parent, const QString& text) = 0;
     // The title, a prompt over a one-line field of at most 255 characters
     // holding the proposed text (all selected), "确定" (Enter) and "放弃" (Esc).
     // Returns the text when "确定" accepted it, nothing otherwise.
@@ -55,6 +63,9 @@ public:
 
     // File dialogs. Nothing (or an empty list) when the user cancelled.
     // SaveFileName asks before an existing file is chosen for overwriting.
+    // OpenFileNames takes existing files only. Each opening is a fresh dialog;
+    // it keeps the filter, size and layout that the dialog of the same title
+    // was left with.
     virtual std::optional<QString> SaveFileName(QWidget* parent, const FileDialogOptions& options) = 0;
     virtual std::optional<QString> OpenFileName(QWidget* parent, const FileDialogOptions& options) = 0;
     virtual QStringList OpenFileNames(QWidget* parent, const FileDialogOptions& options) = 0;
@@ -75,18 +86,33 @@ private:
     Boxes* previous_;
 };
 
-// The real boxes, built from QMessageBox, a small input dialog and QFileDialog.
+// The real boxes, built from QMessageBox, a small input dialog and Qt's own
+// QFileDialog (the same on every desktop). Message and input boxes are centred
+// on the screen and never narrower than their caption needs.
 class QtBoxes : public Boxes {
 public:
+    QtBoxes();
+    ~QtBoxes() override;
+
     void Information(QWidget* parent, const QString& text) override;
     BoxAnswer Confirmation(QWidget* parent, const QString& text, const std::vector<BoxButton>& buttons) override;
     void Plain(QWidget* parent, const QString& text) override;
+    void Error(QWidget* parent, const QString& text) override;
     std::optional<QString> Input(QWidget* parent, const QString& title, const QString& prompt,
                                  const QString& proposed) override;
     std::optional<QString> SaveFileName(QWidget* parent, const FileDialogOptions& options) override;
     std::optional<QString> OpenFileName(QWidget* parent, const FileDialogOptions& options) override;
     QStringList OpenFileNames(QWidget* parent, const FileDialogOptions& options) override;
+
+private:
+    struct Remembered;
+    std::unique_ptr<Remembered> remembered_;
 };
+
+// The width a box needs so that a window manager's title bar shows its whole
+// caption: the caption in a bold title font, plus the bar's icon, buttons and
+// margins.
+int CaptionWidth(const QString& caption, const QFont& font);
 
 // Button texts of the boxes.
 QString BoxButtonText(BoxButton button);

@@ -25,7 +25,9 @@ int main(int argc, char** argv) {
     // id on Wayland, and on X11 by the window's class, the application name
     // "tavrisk", which the entry gives as StartupWMClass.
     QGuiApplication::setDesktopFileName(QStringLiteral(TAVRISK_APP_ID));
-    // Qt's own dialogs (file dialogs, overwrite questions) speak Chinese like the rest.
+    // Qt's own dialogs (file dialogs, overwrite questions) speak Chinese like the rest,
+    // and so do the file types they name.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -6,6 +6,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -14,7 +18,14 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
+
+// Failures show a QString as its text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 // Under the leak checker: fontconfig, loaded by Qt for its fonts, keeps
 // allocations the checker cannot see it still owns. They are not ours.
@@ -54,7 +65,7 @@ inline QApplication& TestApplication() {
 class ScriptedBoxes : public Boxes {
 public:
     struct Question {
-        QString kind;   // "information", "confirmation", "plain", "input", "save", "open", "open-many"
+        QString kind;   // "information", "confirmation", "plain", "error", "input", "save", "open", "open-many"
         QString text;   // message, prompt, or dialog title
         QString title;  // input box title
         QString proposed;
@@ -77,6 +88,9 @@ public:
     }
     void Plain(QWidget* /*parent*/, const QString& text) override {
         asked.push_back({QStringLiteral("plain"), text, {}, {}, {}, {}});
+    }
+    void Error(QWidget* /*parent*/, const QString& text) override {
+        asked.push_back({QStringLiteral("error"), text, {}, {}, {}, {}});
     }
     std::optional<QString> Input(QWidget* /*parent*/, const QString& title, const QString& prompt,
                                  const QString& proposed) override {
@@ -117,11 +131,69 @@ struct ShownBox {
     QStringList buttons;
 };
 
+// Handles events until done() holds; false when it still does not after the
+// time given (a real dialog's folder listing comes from another thread).
+inline bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > milliseconds) {
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// Where a key the user presses goes: an open popup (a completion list) takes
+// it before the widget with the focus.
+inline QWidget* KeyTarget(QWidget* widget) {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup != nullptr ? popup : widget;
+}
+
+// Types text into a widget key by key, as the user does.
+inline void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        const int key = static_cast<int>(c.toUpper().unicode());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(KeyTarget(widget), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(KeyTarget(widget), &release);
+    }
+}
+
+inline void PressKey(QWidget* widget, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(KeyTarget(widget), &press);
+}
+
 // Runs action; when it opens a modal box, records it and lets respond act on
-// it (default: click its first button). Returns nothing when no box came.
+// it (default: click its first button). Returns nothing when no box came. Any
+// box still open every ten seconds (this one, or one nobody expected) fails
+// the test and is closed, so a broken response cannot hang it.
 inline std::optional<ShownBox> CatchModalBox(const std::function<void()>& action,
                                              const std::function<void(QWidget*)>& respond = {}) {
     std::optional<ShownBox> shown;
+    QTimer guard;
+    guard.setInterval(10000);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) {
+            return;
+        }
+        const auto* message = qobject_cast<QMessageBox*>(modal);
+        ADD_FAILURE() << "a box stayed open: " << modal->windowTitle().toStdString() << " "
+                      << (message != nullptr ? message->text().toStdString() : std::string());
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+    });
+    guard.start();
     QTimer timer;
     timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, [&] {

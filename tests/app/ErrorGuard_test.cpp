@@ -50,6 +50,18 @@ TEST(ErrorGuard, ShowsEveryErrorInTheStandardErrorBox) {
     }
 }
 
+// The error box is asked for through the program's boxes, like every other
+// box, so a test (or another front end) can take it.
+TEST(ErrorGuard, GoesThroughTheProgramsBoxes) {
+    TestApplication();
+    test::ScriptedBoxes boxes;
+    BoxesOverride useBoxes(boxes);
+    Guarded(nullptr, [] { throw SystemError("Stream write error"); });
+    ASSERT_EQ(boxes.asked.size(), 1U);
+    EXPECT_EQ(boxes.asked[0].kind, QStringLiteral("error"));
+    EXPECT_EQ(boxes.asked[0].text, QStringLiteral("Stream write error."));
+}
+
 TEST(ErrorGuard, ShowsNothingWhenTheHandlerSucceeds) {
     TestApplication();
     bool ran = false;

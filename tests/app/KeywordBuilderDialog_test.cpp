@@ -5,14 +5,14 @@
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/StringList.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include <QDir>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -28,7 +28,8 @@
 namespace tavrisk::app {
 namespace {
 
-using test::G;
+using tavrisk::test::G;
+using test::ScriptedBoxes;
 
 // One application object for the whole test program.
 QApplication& App() {
@@ -66,20 +67,6 @@ void WithModal(const std::function<void(QWidget*)>& whenRunning, const std::func
     });
     action();
     EXPECT_TRUE(seen) << "no modal window was shown";
-}
-
-// The text of the message box that action shows; the box is closed.
-QString BoxText(const std::function<void()>& action) {
-    QString text;
-    WithModal(
-        [&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            ASSERT_NE(box, nullptr);
-            text = box->text();
-            box->close();
-        },
-        action);
-    return text;
 }
 
 // The control that Tab moves to from w.
@@ -152,14 +139,6 @@ TEST_F(KeywordBuilderDialog, HasItsDesign) {
         EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
         EXPECT_FALSE(button->icon().isNull());
     }
-
-    const QFileDialog& save = *form.SaveDialog1;
-    EXPECT_EQ(save.windowTitle(), QStringLiteral("生成搜索关键词列表文件"));
-    EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
-    EXPECT_EQ(save.nameFilters(), QStringList({QStringLiteral("Text files(*.txt)"), QStringLiteral("All files(*.*)")}));
-    EXPECT_EQ(save.selectedNameFilter(), QStringLiteral("Text files(*.txt)"));
-    EXPECT_EQ(save.defaultSuffix(), QStringLiteral("txt"));
-    EXPECT_FALSE(save.testOption(QFileDialog::DontConfirmOverwrite)) << "must ask before replacing a file";
 }
 
 // The lines of a text area that it shows whole, from the first block on.
@@ -255,27 +234,40 @@ protected:
     void SetUp() override {
         KeywordBuilderDialog::SetUp();
         form.ExeDir = dir.Path() + "/";
-        form.ExecuteSaveDialog = [this](QFileDialog& d) -> std::optional<QString> {
-            proposedFolder.push_back(d.directory().absolutePath());
-            proposedFiles.push_back(d.selectedFiles().value(0));
-            if (answer) {
-                d.selectFile(*answer);  // what the user picks stays in the dialog
-            }
-            return answer;
-        };
     }
     void TearDown() override { AtomicWriteTestHook::BeforeRename() = nullptr; }
 
-    test::TempDir dir;
+    // The save dialogs shown so far, answered from boxes.fileNames.
+    [[nodiscard]] std::vector<FileDialogOptions> SaveDialogs() const {
+        std::vector<FileDialogOptions> shown;
+        for (const auto& question : boxes.asked) {
+            if (question.kind == QStringLiteral("save")) {
+                shown.push_back(question.options);
+            }
+        }
+        return shown;
+    }
+    // The standard error boxes shown so far.
+    [[nodiscard]] QStringList Errors() const {
+        QStringList texts;
+        for (const auto& question : boxes.asked) {
+            if (question.kind == QStringLiteral("error")) {
+                texts << question.text;
+            }
+        }
+        return texts;
+    }
+
+    QApplication& app = App();
+    tavrisk::test::TempDir dir;
+    ScriptedBoxes boxes;
+    BoxesOverride useBoxes{boxes};
     TForm3 form;
-    std::optional<QString> answer;
-    QStringList proposedFolder;
-    QStringList proposedFiles;
 };
 
 TEST_F(SaveTest, WritesTheAreaExactlyAsEditedAndProposesTheUsualNameEachTime) {
     const QString folder = PathToQs(dir.Path());
-    test::TempDir other;
+    tavrisk::test::TempDir other;
     form.SpeedButton2->click();
     // Edited by hand: a line changed, the final line break deleted.
     QString edited = form.Memo3->toPlainText();
@@ -283,45 +275,50 @@ TEST_F(SaveTest, WritesTheAreaExactlyAsEditedAndProposesTheUsualNameEachTime) {
     edited.chop(1);
     form.Memo3->setPlainText(edited);
 
-    answer = PathToQs(other.File("mine.txt"));
+    boxes.fileNames.push_back(PathToQs(other.File("mine.txt")));
     form.SpeedButton1->click();
-    EXPECT_EQ(test::ReadFile(other.File("mine.txt")),
+    EXPECT_EQ(tavrisk::test::ReadFile(other.File("mine.txt")),
               G("广州 服装 传真：\r\n广州 服装 FAX：\r\n广州 服饰 传真：\r\n广州 服饰 FAX：\r\n"
                 "广州 布料 传真：\r\n广州 布料 FAX：\r\n广州 时装 传真：\r\n广州 时装 FAX："));
 
     // Next time the program's folder and the usual name again; replacing an
     // existing file, and an empty area gives an empty file.
-    test::WriteFile(dir.File("搜索关键词列表文件.txt"), "old");
-    answer = folder + QStringLiteral("/搜索关键词列表文件.txt");
+    tavrisk::test::WriteFile(dir.File("搜索关键词列表文件.txt"), "old");
+    boxes.fileNames.push_back(folder + QStringLiteral("/搜索关键词列表文件.txt"));
     form.Memo3->clear();
     form.SpeedButton1->click();
-    EXPECT_EQ(test::ReadFile(dir.File("搜索关键词列表文件.txt")), "");
+    EXPECT_EQ(tavrisk::test::ReadFile(dir.File("搜索关键词列表文件.txt")), "");
 
-    ASSERT_EQ(proposedFolder.size(), 2);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(proposedFolder[i], folder);
-        EXPECT_EQ(proposedFiles[i], folder + QStringLiteral("/搜索关键词列表文件.txt"));
+    const std::vector<FileDialogOptions> shown = SaveDialogs();
+    ASSERT_EQ(shown.size(), 2U);
+    for (const FileDialogOptions& save : shown) {
+        EXPECT_EQ(save.title, QStringLiteral("生成搜索关键词列表文件"));
+        EXPECT_EQ(save.filter, QStringLiteral("Text files(*.txt);;All files(*.*)"));
+        EXPECT_EQ(save.defaultSuffix, QStringLiteral("txt"));
+        EXPECT_EQ(QDir(save.directory).absolutePath(), folder);
+        EXPECT_EQ(save.fileName, QStringLiteral("搜索关键词列表文件.txt"));
     }
+    EXPECT_TRUE(Errors().isEmpty());
 }
 
 TEST_F(SaveTest, ASavedListReadsBackAsTheKeywordsCreated) {
     form.SpeedButton2->click();
-    answer = PathToQs(dir.File("搜索关键词列表文件.txt"));
+    boxes.fileNames.push_back(PathToQs(dir.File("搜索关键词列表文件.txt")));
     form.SpeedButton1->click();
     StringList keywords;
     keywords.LoadFromFile(dir.File("搜索关键词列表文件.txt"));
     ASSERT_EQ(keywords.Count(), 8U);
     EXPECT_EQ(keywords.Item(0), G("广州 服装 传真："));
     EXPECT_EQ(keywords.Item(7), G("广州 时装 FAX："));
-    EXPECT_EQ(test::ReadFile(dir.File("搜索关键词列表文件.txt")), keywords.Text());
+    EXPECT_EQ(tavrisk::test::ReadFile(dir.File("搜索关键词列表文件.txt")), keywords.Text());
 }
 
 TEST_F(SaveTest, CancelWritesNothing) {
     form.SpeedButton2->click();
-    answer.reset();
+    boxes.fileNames.push_back(std::nullopt);
     form.SpeedButton1->click();
-    EXPECT_EQ(proposedFolder.size(), 1);
-    EXPECT_FALSE(test::FileExists(dir.File("搜索关键词列表文件.txt")));
+    EXPECT_EQ(SaveDialogs().size(), 1U);
+    EXPECT_FALSE(tavrisk::test::FileExists(dir.File("搜索关键词列表文件.txt")));
 }
 
 TEST_F(SaveTest, AFileThatCannotBeCreatedIsReportedAndChangesNothing) {
@@ -329,22 +326,24 @@ TEST_F(SaveTest, AFileThatCannotBeCreatedIsReportedAndChangesNothing) {
     form.SpeedButton2->click();
     const QString before = form.Memo3->toPlainText();
     const std::string missing = dir.File("no such folder/k.txt");
-    answer = PathToQs(missing);
-    const QString text = BoxText([&] { form.SpeedButton1->click(); });
-    EXPECT_EQ(text, QStringLiteral("Cannot create file ") + PathToQs(missing) + QStringLiteral("."));
+    boxes.fileNames.push_back(PathToQs(missing));
+    form.SpeedButton1->click();
+    EXPECT_EQ(Errors(), QStringList{QStringLiteral("Cannot create file ") + PathToQs(missing) + QStringLiteral(".")});
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.Memo3->toPlainText(), before);
     EXPECT_EQ(MemoText(*form.Memo1), G("广州 服装\r\n广州 服饰\r\n广州 制衣\r\n广州 时装"));
 
     // A save that breaks off before the new file is complete keeps the old one.
     const std::string existing = dir.File("keep.txt");
-    test::WriteFile(existing, "old list\r\n");
-    answer = PathToQs(existing);
+    tavrisk::test::WriteFile(existing, "old list\r\n");
+    boxes.fileNames.push_back(PathToQs(existing));
     AtomicWriteTestHook::BeforeRename() = [&](const std::string&) {
         throw SystemError("Cannot create file " + existing);
     };
-    EXPECT_EQ(BoxText([&] { form.SpeedButton1->click(); }), PathToQs("Cannot create file " + existing + "."));
-    EXPECT_EQ(test::ReadFile(existing), "old list\r\n");
+    form.SpeedButton1->click();
+    ASSERT_EQ(Errors().size(), 2);
+    EXPECT_EQ(Errors()[1], PathToQs("Cannot create file " + existing + "."));
+    EXPECT_EQ(tavrisk::test::ReadFile(existing), "old list\r\n");
     EXPECT_EQ(form.Memo3->toPlainText(), before);
 }
 

@@ -2,114 +2,92 @@
 
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
+#include "app/Texts.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QTimer>
-
-#include <functional>
 
 #include <gtest/gtest.h>
 
 namespace tavrisk::app {
 namespace {
 
-const QStringList kFilters = {QStringLiteral("文本文件(*.txt)"), QStringLiteral("所有文件(*.*)")};
+using test::ScriptedBoxes;
 
-TEST(MergeDialogs, OpenDialogTakesSeveralExistingFiles) {
-    const auto dialog = MakeOpenDialog8(nullptr);
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("选择待合并的数据文件"));
-    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
-    EXPECT_EQ(dialog->nameFilters(), kFilters);
-    EXPECT_FALSE(dialog->testOption(QFileDialog::ReadOnly));
-}
-
-TEST(MergeDialogs, SaveDialogAsksBeforeReplacing) {
-    const auto dialog = MakeSaveDialog8(nullptr);
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("合并后的数据文件保存为"));
-    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-    EXPECT_EQ(dialog->nameFilters(), kFilters);
-    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("txt"));
-    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
-}
-
-// Answers each file dialog that opens with the next function of the list.
-// A dialog still open after its answer (its folder was not loaded yet) gets
-// the same answer again; after ten seconds every dialog is rejected, so a
-// broken answer fails the test instead of hanging it.
-class DialogScript {
-public:
-    explicit DialogScript(std::vector<std::function<void(QFileDialog&)>> steps) : steps_(std::move(steps)) {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-        timer_.start();
-        clock_.start();
-    }
-
-private:
-    void Tick() {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            if (dialog == nullptr || !dialog->isVisible()) {
-                continue;
-            }
-            if (clock_.elapsed() > 10000 || next_ >= steps_.size()) {
-                dialog->reject();
-                return;
-            }
-            steps_[next_](*dialog);
-            if (!dialog->isVisible()) {
-                ++next_;
-            }
-            return;
-        }
-    }
-
-    std::vector<std::function<void(QFileDialog&)>> steps_;
-    std::size_t next_ = 0;
-    QTimer timer_;
-    QElapsedTimer clock_;
+class MergeDialogs : public ::testing::Test {
+protected:
+    ScriptedBoxes boxes;
+    BoxesOverride useBoxes{boxes};
+    TForm1 form;
 };
 
-// Cancelling the open dialog ends the command: no pointer change, no status.
-TEST(MergeDialogs, CancellingTheOpenDialogChangesNothing) {
-    TForm1 form;
+// Cancelling either dialog ends the command: no file, no pointer change, no status.
+TEST_F(MergeDialogs, CancellingEitherDialogChangesNothing) {
+    tavrisk::test::TempDir dir;
+    tavrisk::test::WriteFile(dir.File("a.txt"), "0571-2222222\r\n");
     const QString before = form.StatusBar1->PanelText(6);
-    DialogScript script({[](QFileDialog& open) { open.reject(); }});
+
+    boxes.fileLists.push_back({});
     form.SpeedButton1Click();
+    ASSERT_EQ(boxes.asked.size(), 1U);
+    EXPECT_EQ(boxes.asked[0].kind, QStringLiteral("open-many"));
+
+    boxes.fileLists.push_back({PathToQs(dir.File("a.txt"))});
+    boxes.fileNames.push_back(std::nullopt);
+    form.SpeedButton1Click();
+    ASSERT_EQ(boxes.asked.size(), 3U);
+    EXPECT_EQ(boxes.asked[2].kind, QStringLiteral("save"));
+
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(form.StatusBar1->PanelText(6), before);
+    EXPECT_EQ(tavrisk::test::ReadFile(dir.File("a.txt")), "0571-2222222\r\n");
 }
 
-// What the user types into the dialog's file name field.
-void TypeFileName(QFileDialog& dialog, const QString& text) {
-    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(edit, nullptr);
-    edit->setText(text);
-}
-
-TEST(MergeDialogs, MergesTheChosenFilesIntoTheChosenDestination) {
-    test::TempDir dir;
-    test::WriteFile(dir.File("a.txt"), "0571-2222222\r\n0571-1111111\r\n");
-    test::WriteFile(dir.File("b.txt"), "010-3333333\r\n0571-1111111\r\n");
-    const QString folder = QString::fromStdString(dir.Path());
-    TForm1 form;
-    DialogScript script({[&](QFileDialog& open) {
-                             open.setDirectory(folder);
-                             TypeFileName(open, QStringLiteral("\"a.txt\" \"b.txt\""));
-                             static_cast<QDialog&>(open).accept();
-                         },
-                         [&](QFileDialog& save) {
-                             save.setDirectory(folder);
-                             TypeFileName(save, QStringLiteral("merged"));
-                             static_cast<QDialog&>(save).accept();
-                         }});
+TEST_F(MergeDialogs, MergesTheChosenFilesIntoTheChosenDestination) {
+    tavrisk::test::TempDir dir;
+    tavrisk::test::WriteFile(dir.File("a.txt"), "0571-2222222\r\n0571-1111111\r\n");
+    tavrisk::test::WriteFile(dir.File("b.txt"), "010-3333333\r\n0571-1111111\r\n");
+    boxes.fileLists.push_back({PathToQs(dir.File("a.txt")), PathToQs(dir.File("b.txt"))});
+    boxes.fileNames.push_back(PathToQs(dir.File("merged.txt")));
     form.SpeedButton1Click();
-    EXPECT_EQ(test::ReadFile(dir.File("merged.txt")), "010-3333333\r\n0571-1111111\r\n0571-2222222\r\n");
+
+    EXPECT_EQ(tavrisk::test::ReadFile(dir.File("merged.txt")), "010-3333333\r\n0571-1111111\r\n0571-2222222\r\n");
     EXPECT_EQ(form.StatusBar1->PanelText(6), QStringLiteral("文件合并整理完毕！共计：3"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The sources: several files that must exist; the destination: a save
+    // dialog, which asks before replacing a file. Neither has a folder of
+    // its own.
+    ASSERT_EQ(boxes.asked.size(), 2U);
+    const QString filter = QStringLiteral("文本文件(*.txt);;所有文件(*.*)");
+    const auto& open = boxes.asked[0];
+    EXPECT_EQ(open.kind, QStringLiteral("open-many"));
+    EXPECT_EQ(open.options.title, QStringLiteral("选择待合并的数据文件"));
+    EXPECT_EQ(open.options.filter, filter);
+    EXPECT_EQ(open.options.defaultSuffix, QStringLiteral("txt"));
+    EXPECT_TRUE(open.options.directory.isEmpty());
+    const auto& save = boxes.asked[1];
+    EXPECT_EQ(save.kind, QStringLiteral("save"));
+    EXPECT_EQ(save.options.title, QStringLiteral("合并后的数据文件保存为"));
+    EXPECT_EQ(save.options.filter, filter);
+    EXPECT_EQ(save.options.defaultSuffix, QStringLiteral("txt"));
+    EXPECT_TRUE(save.options.directory.isEmpty());
+}
+
+// A source that cannot be read ends in the standard error box, through the
+// same boxes as every other question.
+TEST_F(MergeDialogs, ASourceThatVanishedIsReportedInTheErrorBox) {
+    tavrisk::test::TempDir dir;
+    tavrisk::test::WriteFile(dir.File("a.txt"), "0571-2222222\r\n");
+    boxes.fileLists.push_back({PathToQs(dir.File("a.txt")), PathToQs(dir.File("gone.txt"))});
+    boxes.fileNames.push_back(PathToQs(dir.File("merged.txt")));
+    form.SpeedButton1Click();
+    ASSERT_EQ(boxes.asked.size(), 3U);
+    EXPECT_EQ(boxes.asked[2].kind, QStringLiteral("error"));
+    EXPECT_EQ(boxes.asked[2].text,
+              QStringLiteral("Cannot open file ") + PathToQs(dir.File("gone.txt")) + QStringLiteral("."));
+    EXPECT_EQ(form.StatusBar1->PanelText(6), QStringLiteral("文件合并整理完毕！共计：1"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -4,8 +4,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,8 @@ namespace {
 
 using test::CatchModalBox;
 using test::TestApplication;
+using test::TypeText;
+using test::WaitFor;
 
 void SendKey(QWidget* widget, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -72,20 +76,76 @@ INSTANTIATE_TEST_SUITE_P(
         ConfirmationCase{"OkAloneEsc", {BoxButton::Ok}, Act::Esc, BoxAnswer::Ok}),
     [](const ::testing::TestParamInfo<ConfirmationCase>& info) { return std::string(info.param.name); });
 
-TEST(Boxes, InformationAndPlainBoxesHaveTheirCaptionsAndOneButton) {
+TEST(Boxes, InformationPlainAndErrorBoxesHaveTheirCaptionsAndOneButton) {
     TestApplication();
     QtBoxes boxes;
-    auto info = CatchModalBox([&] { boxes.Information(nullptr, QStringLiteral("完成")); });
-    ASSERT_TRUE(info.has_value());
-    EXPECT_EQ(info->title, QStringLiteral("信息"));
-    EXPECT_EQ(info->icon, QMessageBox::Information);
-    EXPECT_EQ(info->buttons, QStringList{QStringLiteral("确定")});
+    struct Case {
+        std::function<void()> show;
+        QString title;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {[&] { boxes.Information(nullptr, QStringLiteral("完成")); }, QStringLiteral("信息"), QMessageBox::Information},
+        {[&] { boxes.Plain(nullptr, QStringLiteral("完成")); }, AppTitle(), QMessageBox::NoIcon},
+        {[&] { boxes.Error(nullptr, QStringLiteral("完成")); }, AppTitle(), QMessageBox::Critical},
+    };
+    for (const Case& c : cases) {
+        auto shown = CatchModalBox(c.show);
+        ASSERT_TRUE(shown.has_value()) << c.title.toStdString();
+        EXPECT_EQ(shown->title, c.title);
+        EXPECT_EQ(shown->text, QStringLiteral("完成"));
+        EXPECT_EQ(shown->icon, c.icon);
+        EXPECT_EQ(shown->buttons, QStringList{QStringLiteral("确定")});
+    }
+}
 
-    auto plain = CatchModalBox([&] { boxes.Plain(nullptr, QStringLiteral("完成")); });
-    ASSERT_TRUE(plain.has_value());
-    EXPECT_EQ(plain->title, AppTitle());
-    EXPECT_EQ(plain->icon, QMessageBox::NoIcon);
-    EXPECT_EQ(plain->buttons, QStringList{QStringLiteral("确定")});
+// A window manager draws the caption in a bold title font beside an icon and
+// up to three buttons; a box with a short text is still wide enough for it.
+TEST(Boxes, ANarrowBoxIsWideEnoughForItsWholeCaption) {
+    TestApplication();
+    QtBoxes boxes;
+    for (const auto& show : std::vector<std::function<void()>>{
+             [&] { boxes.Plain(nullptr, QStringLiteral("File not found.")); },
+             [&] { boxes.Error(nullptr, QStringLiteral("File not found.")); },
+             [&] { boxes.Input(nullptr, AppTitle(), QStringLiteral("?"), QString()); }}) {
+        int width = 0;
+        int needed = 0;
+        CatchModalBox(show, [&](QWidget* box) {
+            QFont bold = box->font();
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            needed = metrics.horizontalAdvance(AppTitle()) + 4 * metrics.height();
+            width = box->width();
+            box->close();
+        });
+        EXPECT_GE(width, needed);
+    }
+}
+
+// Every box is centred on the screen, wherever its window stands.
+TEST(Boxes, BoxesAreCentredOnTheScreenNotOnTheirWindow) {
+    TestApplication();
+    QWidget window;
+    window.setGeometry(10, 40, 240, 160);
+    window.show();
+    QtBoxes boxes;
+    const QPoint screenCentre = window.screen()->availableGeometry().center();
+    for (const auto& show : std::vector<std::function<void()>>{
+             [&] { boxes.Information(&window, QStringLiteral("完成")); },
+             [&] {
+                 boxes.Confirmation(&window, QStringLiteral("问题"), {BoxButton::Yes, BoxButton::No});
+             },
+             [&] { boxes.Error(&window, QStringLiteral("出错")); },
+             [&] { boxes.Input(&window, QStringLiteral("标题"), QStringLiteral("提示"), QString()); }}) {
+        QPoint centre;
+        auto shown = CatchModalBox(show, [&](QWidget* box) {
+            centre = box->frameGeometry().center();
+            box->close();
+        });
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_LE((centre - screenCentre).manhattanLength(), 2)
+            << shown->title.toStdString() << " centred at " << centre.x() << "," << centre.y();
+    }
 }
 
 TEST(Boxes, InputBoxProposesSelectedTextLimitsTheFieldAndOnlyOkAccepts) {
@@ -154,6 +214,65 @@ TEST(Boxes, SaveDialogAddsTheDefaultSuffixAndAsksBeforeOverwriting) {
                   });
     EXPECT_TRUE(question.has_value());
     EXPECT_EQ(chosen, PathToQs(dir.File("old.txt")));
+}
+
+QLineEdit* NameField(QWidget* dialog) {
+    return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// The proposed name is selected, so the name the user types replaces it.
+TEST(FileDialogs, TheProposedNameIsSelectedAndTypingReplacesIt) {
+    TestApplication();
+    tavrisk::test::TempDir dir;
+    FileDialogOptions options{QStringLiteral("保存为"), QStringLiteral("Text files(*.txt);;All files(*.*)"),
+                              QStringLiteral("txt"), PathToQs(dir.Path())};
+    options.fileName = QStringLiteral("搜索关键词列表文件.txt");
+    QtBoxes boxes;
+    std::optional<QString> chosen;
+    QString selected;
+    CatchModalBox([&] { chosen = boxes.SaveFileName(nullptr, options); },
+                  [&](QWidget* dialog) {
+                      QLineEdit* field = NameField(dialog);
+                      ASSERT_NE(field, nullptr);
+                      WaitFor([&] { return field->selectedText() == options.fileName; }, 2000);
+                      selected = field->selectedText();
+                      TypeText(field, QStringLiteral("mine"));
+                      test::PressKey(field, Qt::Key_Return);
+                  });
+    EXPECT_EQ(selected, options.fileName);
+    EXPECT_EQ(chosen, PathToQs(dir.File("mine.txt")));
+}
+
+// Several names typed for existing files: one that is not there is refused
+// with the dialog's own message, and the dialog stays open for a better name.
+TEST(FileDialogs, ExistingFilesRefuseATypedNameOfAMissingFile) {
+    TestApplication();
+    tavrisk::test::TempDir dir;
+    tavrisk::test::WriteFile(dir.File("a.txt"), "1\r\n");
+    tavrisk::test::WriteFile(dir.File("b.txt"), "2\r\n");
+    const FileDialogOptions options{QStringLiteral("合并"), QStringLiteral("文本文件(*.txt);;所有文件(*.*)"),
+                                    QStringLiteral("txt"), PathToQs(dir.Path())};
+    QtBoxes boxes;
+    QStringList chosen;
+    std::optional<test::ShownBox> refusal;
+    bool stayedOpen = false;
+    CatchModalBox([&] { chosen = boxes.OpenFileNames(nullptr, options); },
+                  [&](QWidget* dialog) {
+                      QLineEdit* field = NameField(dialog);
+                      ASSERT_NE(field, nullptr);
+                      dialog->activateWindow();
+                      ASSERT_TRUE(WaitFor([&] { return field->hasFocus(); }, 2000)) << "the name field has no focus";
+                      TypeText(field, QStringLiteral("\"a.txt\" \"none.txt\""));
+                      refusal = CatchModalBox([&] { test::PressKey(field, Qt::Key_Return); });
+                      stayedOpen = dialog->isVisible();
+                      field->selectAll();
+                      TypeText(field, QStringLiteral("\"a.txt\" \"b\""));  // the suffix is added
+                      test::PressKey(field, Qt::Key_Return);
+                  });
+    ASSERT_TRUE(refusal.has_value()) << "the missing file was taken";
+    EXPECT_TRUE(refusal->text.contains(QStringLiteral("none.txt"))) << refusal->text.toStdString();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(chosen, (QStringList{PathToQs(dir.File("a.txt")), PathToQs(dir.File("b.txt"))}));
 }
 
 TEST(Boxes, OverrideIsInPlaceForItsLifetime) {

@@ -20,7 +20,6 @@ using tavrisk::test::FileExists;
 using tavrisk::test::ReadFile;
 using tavrisk::test::TempDir;
 using tavrisk::test::WriteFile;
-using test::CatchModalBox;
 using test::ScriptedBoxes;
 using test::TestApplication;
 
@@ -97,11 +96,10 @@ TEST_F(SaveResultsTest, CancelWritesNothing) {
 TEST_F(SaveResultsTest, AFileThatCannotBeCreatedGivesTheErrorBox) {
     const std::string path = dir_.File("missing-folder/out.txt");
     boxes_.fileNames.push_back(PathToQs(path));
-    auto box = CatchModalBox([&] { form_.N5Click(); });
-    ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->title, AppTitle());
-    EXPECT_EQ(box->icon, QMessageBox::Critical);
-    EXPECT_EQ(box->text, QStringLiteral("Cannot create file ") + PathToQs(path) + QStringLiteral("."));
+    form_.N5Click();
+    ASSERT_EQ(boxes_.asked.size(), 2u);
+    EXPECT_EQ(boxes_.asked[1].kind, QStringLiteral("error"));
+    EXPECT_EQ(boxes_.asked[1].text, QStringLiteral("Cannot create file ") + PathToQs(path) + QStringLiteral("."));
     EXPECT_FALSE(FileExists(path));
 }
 
@@ -110,9 +108,10 @@ TEST_F(SaveResultsTest, AFailedSaveKeepsTheOldFileWhole) {
     WriteFile(path, "0101\r\n0102\r\n");
     AtomicWriteTestHook::BeforeRename() = [&](const std::string&) { ThrowCannotCreateFile(path); };
     boxes_.fileNames.push_back(PathToQs(path));
-    auto box = CatchModalBox([&] { form_.N5Click(); });
-    ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->text, QStringLiteral("Cannot create file ") + PathToQs(path) + QStringLiteral("."));
+    form_.N5Click();
+    ASSERT_EQ(boxes_.asked.size(), 2u);
+    EXPECT_EQ(boxes_.asked[1].kind, QStringLiteral("error"));
+    EXPECT_EQ(boxes_.asked[1].text, QStringLiteral("Cannot create file ") + PathToQs(path) + QStringLiteral("."));
     EXPECT_EQ(ReadFile(path), "0101\r\n0102\r\n");
 }
 

@@ -38,7 +38,6 @@
 namespace tavrisk::app {
 namespace {
 
-using app::test::CatchModalBox;
 using app::test::ScriptedBoxes;
 using tavrisk::test::G;
 using tavrisk::test::TestEngine;
@@ -132,12 +131,10 @@ TEST_F(SearchCommandsTest, AHostNameOnLoopbackSearchesWhileAnInterfaceIsOnLine) 
 }
 
 TEST_F(SearchCommandsTest, AnEmptyListGoesToTheStandardErrorBox) {
-    const auto shown = CatchModalBox([this] { form.N2Click(); });
-    ASSERT_TRUE(shown.has_value());
-    EXPECT_EQ(shown->title, AppTitle());
-    EXPECT_EQ(shown->text, QStringLiteral("请先导入关键字列表文件."));
-    EXPECT_EQ(shown->icon, QMessageBox::Critical);
-    EXPECT_TRUE(boxes.asked.empty());
+    form.N2Click();
+    ASSERT_EQ(boxes.asked.size(), 1U);
+    EXPECT_EQ(boxes.asked[0].kind, QStringLiteral("error"));
+    EXPECT_EQ(boxes.asked[0].text, QStringLiteral("请先导入关键字列表文件."));
 }
 
 TEST_F(SearchCommandsTest, ThePromptAndAnEntryThatIsNotANumber) {
@@ -146,15 +143,14 @@ TEST_F(SearchCommandsTest, ThePromptAndAnEntryThatIsNotANumber) {
     form.NextKeywordIndex = 1;
     form.ListModel->Append("0571-1234567");
     boxes.inputs.push_back(QStringLiteral("abc"));
-    const auto shown = CatchModalBox([this] { form.N2Click(); });
-    ASSERT_EQ(boxes.asked.size(), 1U);
+    form.N2Click();
+    ASSERT_EQ(boxes.asked.size(), 2U);
     EXPECT_EQ(boxes.asked[0].kind, QStringLiteral("input"));
     EXPECT_EQ(boxes.asked[0].title, QStringLiteral("搜索参数设置"));
     EXPECT_EQ(boxes.asked[0].text, QStringLiteral("请输入关键字搜索断点位置        "));
     EXPECT_EQ(boxes.asked[0].proposed, QStringLiteral("1"));
-    ASSERT_TRUE(shown.has_value());
-    EXPECT_EQ(shown->title, AppTitle());
-    EXPECT_EQ(shown->text, QStringLiteral("'abc' is not a valid integer value."));
+    EXPECT_EQ(boxes.asked[1].kind, QStringLiteral("error"));
+    EXPECT_EQ(boxes.asked[1].text, QStringLiteral("'abc' is not a valid integer value."));
     EXPECT_EQ(form.NextKeywordIndex, 1);
     EXPECT_EQ(form.ListModel->Count(), 1U);
     EXPECT_FALSE(form.Session().Timer1.Enabled());
