@@ -136,7 +136,7 @@ TEST(ImportCommand, TypedNamesReplaceTheProposedOneAndLeaveNoCompletionList) {
     tavrisk::test::WriteFile(dir.File("kw-a.txt"), "a\r\n");
     tavrisk::test::WriteFile(dir.File("kw-b.txt"), "b\r\n");
     Window w;
-    w.form.ExeDir = dir.Path() + "/";
+    w.form.Places = PortablePlaces(dir.Path() + "/");
 
     bool listCame = false;
     const auto first = test::CatchModalBox([&] { w.form.SpeedButton4Click(); },
@@ -205,7 +205,7 @@ TEST(ImportCommand, TheDialogShowsCurrentSizesTypesAndDatesInChinese) {
     tavrisk::test::WriteFile(dir.File("k.txt"), "abc");
     ASSERT_TRUE(QDir().mkdir(PathToQs(dir.File("sub"))));
     Window w;
-    w.form.ExeDir = dir.Path() + "/";
+    w.form.Places = PortablePlaces(dir.Path() + "/");
     const QLocale chinese(QLocale::Chinese, QLocale::China);
 
     QString size;
