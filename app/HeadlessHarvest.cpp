@@ -164,6 +164,9 @@ HeadlessHarvest::HeadlessHarvest(HarvestOptions options, std::ostream& out, std:
            },
            RunFields{keywords_, pageLines_, nextKeywordIndex_, foundCount_, seen_, options_.host}) {
     timer_.SetOnTimer([this] { Tick(); });
+    view_.OnPageDialog = [this](const std::string& url) {
+        err_ << "tavrisk-harvest: a page tried to open a dialog box; it was closed unseen (" << url << ")" << std::endl;
+    };
 }
 
 HeadlessHarvest::~HeadlessHarvest() {
@@ -286,6 +289,12 @@ namespace {
 
 int stopPipe[2] = {-1, -1};
 
+void QuietMessageHandler(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::cerr << "tavrisk-harvest: " << message.toStdString() << std::endl;
+    }
+}
+
 extern "C" void OnInterrupt(int /*signal*/) {
     const char byte = 1;
     const int saved = errno;
@@ -310,7 +319,14 @@ int HeadlessHarvestMain(int argc, char** argv) {
     // No window: the offscreen platform, whatever the environment says.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        // The browser's own log lines (fatal ones aside) stay off standard
+        // error, which carries the run's progress.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --log-level=3");
+    }
+    // So do Qt's notices (graphics back end, web engine start-up), unless
+    // TAVRISK_HARVEST_DEBUG is set.
+    if (qEnvironmentVariableIsEmpty("TAVRISK_HARVEST_DEBUG")) {
+        qInstallMessageHandler(QuietMessageHandler);
     }
     // Qt WebEngine refuses its sandbox as root; a normal user keeps it on.
     if (geteuid() == 0) {

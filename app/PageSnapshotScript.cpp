@@ -13,7 +13,8 @@ QString PageSnapshotScript() {
         href: String(document.location.href),
         title: String(document.title || ''),
         text: body ? String(body.innerText) : '',
-        next: ''
+        next: '',
+        navigation: String(window.tavriskNavigation || 0)
     };
 })())JS");
 }
@@ -34,6 +35,14 @@ PageSnapshot PageSnapshotFromScript(const QVariant& result) {
         snapshot.NextLink = NextPageLink::Hidden;
     }
     return snapshot;
+}
+
+QString NavigationStampScript(std::uint64_t navigation) {
+    return QStringLiteral("window.tavriskNavigation = '%1';").arg(navigation);
+}
+
+std::uint64_t SnapshotNavigation(const QVariant& result) {
+    return result.toMap().value(QStringLiteral("navigation")).toString().toULongLong();
 }
 
 }  // namespace tavrisk::app

@@ -29,6 +29,12 @@ SearchSession::SearchSession(TForm1& form)
           },
           RunFields{form.KeywordList, form.PageLines, form.NextKeywordIndex, FoundCount, Seen, form.SearchHost}) {
     Timer1.SetOnTimer([this] { Form.Timer1Timer(); });
+    // Pages never open boxes over the window: the view answers them itself,
+    // and the first one is told in the progress panel.
+    WebBrowser1.OnPageDialog = [this](const std::string& /*url*/) {
+        static const std::string kNote = ToGbk("网页要求弹出的对话框已被自动关闭");
+        SetPanelText(6, kNote);
+    };
     journalNotice_.setSingleShot(true);
     connect(&journalNotice_, &QTimer::timeout, this, &SearchSession::ShowJournalFailure);
 }

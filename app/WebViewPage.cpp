@@ -4,15 +4,68 @@
 #include "app/Texts.h"
 #include "platform/Error.h"
 
+#include <QAuthenticator>
 #include <QLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWidget>
 
+#include <utility>
+
 namespace tavrisk::app {
+
+namespace {
+
+// Snapshot requests left unanswered at most; the refresh waits for answers
+// rather than piling more requests onto a busy renderer.
+constexpr std::uint64_t kMaxUnanswered = 10;
+
+const QString& StampScriptName() {
+    static const QString name = QStringLiteral("tavrisk-navigation-stamp");
+    return name;
+}
+
+// A page that never shows a box of its own and keeps its console to itself.
+// Confirm (also the question before leaving a page) is answered yes, so that
+// no navigation is held up; a prompt is cancelled.
+class GuardedPage : public QWebEnginePage {
+public:
+    GuardedPage(std::function<void()> onDialog, QObject* parent)
+        : QWebEnginePage(parent), onDialog_(std::move(onDialog)) {}
+
+protected:
+    void javaScriptAlert(const QUrl& /*origin*/, const QString& /*message*/) override { onDialog_(); }
+    bool javaScriptConfirm(const QUrl& /*origin*/, const QString& /*message*/) override {
+        onDialog_();
+        return true;
+    }
+    bool javaScriptPrompt(const QUrl& /*origin*/, const QString& /*message*/, const QString& /*value*/,
+                          QString* /*result*/) override {
+        onDialog_();
+        return false;
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel /*level*/, const QString& /*message*/, int /*line*/,
+                                  const QString& /*source*/) override {}
+
+private:
+    std::function<void()> onDialog_;
+};
+
+// Refuses a request for credentials: Qt answers one nobody handles with an
+// empty user name, which the server refuses again, and the view asks anew
+// until the network stack gives up (32 requests for one 401). A null
+// authenticator cancels the request, and the view shows the 401 page.
+void RefuseCredentials(QAuthenticator* authenticator) {
+    *authenticator = QAuthenticator();
+}
+
+}  // namespace
 
 std::string PageTextFromBrowser(const QString& text) {
     QString crlf = text;
@@ -46,17 +99,46 @@ void WebViewPage::EnsureView() {
             layout->setContentsMargins(0, 0, 0, 0);
         }
         layout->addWidget(view_);
-        view_->show();
     } else {
         view_ = new QWebEngineView();
         ownsView_ = true;
         view_->resize(1024, 768);
-        view_->show();
     }
+    QPointer<QWebEngineView> view = view_;
+    auto* page = new GuardedPage(
+        [this, view] {
+            if (view) {
+                NoteDialog(view->url().toEncoded().toStdString());
+            }
+        },
+        view_);
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    connect(page, &QWebEnginePage::authenticationRequired, this,
+            [](const QUrl& /*url*/, QAuthenticator* authenticator) { RefuseCredentials(authenticator); });
+    connect(page, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [](const QUrl& /*url*/, QAuthenticator* authenticator, const QString& /*proxy*/) {
+                RefuseCredentials(authenticator);
+            });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { unresponsive_ = true; });
+    view_->setPage(page);
+    view_->show();
     connect(view_, &QWebEngineView::loadProgress, this, &WebViewPage::RequestSnapshot);
     connect(view_, &QWebEngineView::loadFinished, this, &WebViewPage::RequestSnapshot);
     connect(view_, &QWebEngineView::urlChanged, this, &WebViewPage::RequestSnapshot);
     refresh_.start();
+}
+
+void WebViewPage::DropView() {
+    refresh_.stop();
+    if (view_) {
+        view_->page()->disconnect(this);
+        view_->disconnect(this);
+        delete view_;
+    }
+    ownsView_ = false;
+    // Requests to the old renderer are no longer waited for.
+    answered_ = asked_;
+    unresponsive_ = false;
 }
 
 void WebViewPage::Navigate(const std::string& url) {
@@ -64,12 +146,31 @@ void WebViewPage::Navigate(const std::string& url) {
     if (!target.isValid()) {
         throw SystemError("Invalid URL " + url);
     }
+    if (unresponsive_) {
+        DropView();
+    }
     EnsureView();
+    QWebEnginePage* page = view_->page();
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    // Every document made from now on carries the number of this navigation,
+    // in the snapshot script's world, where the page cannot reach it.
+    ++navigation_;
+    QWebEngineScriptCollection& scripts = page->scripts();
+    for (const QWebEngineScript& old : scripts.find(StampScriptName())) {
+        scripts.remove(old);
+    }
+    QWebEngineScript stamp;
+    stamp.setName(StampScriptName());
+    stamp.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    stamp.setWorldId(QWebEngineScript::ApplicationWorld);
+    stamp.setRunsOnSubFrames(false);
+    stamp.setSourceCode(NavigationStampScript(navigation_));
+    scripts.insert(stamp);
     view_->load(target);
 }
 
 std::string WebViewPage::PageText() {
-    return snapshot_.Text;
+    return Snapshot().Text;
 }
 
 std::string WebViewPage::Location() {
@@ -77,6 +178,12 @@ std::string WebViewPage::Location() {
 }
 
 PageSnapshot WebViewPage::Snapshot() {
+    if (snapshotNavigation_ != navigation_) {
+        PageSnapshot stale;
+        stale.Location = Location();
+        stale.Current = false;
+        return stale;
+    }
     PageSnapshot snapshot = snapshot_;
     if (snapshot.Location.empty()) {
         snapshot.Location = Location();
@@ -84,24 +191,66 @@ PageSnapshot WebViewPage::Snapshot() {
     return snapshot;
 }
 
+void WebViewPage::AllowPageScripts() {
+    if (!view_ || unresponsive_) {
+        return;
+    }
+    view_->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    view_->reload();
+}
+
 QWebEngineView* WebViewPage::View() const {
     return view_;
 }
 
-void WebViewPage::RequestSnapshot() {
-    if (!view_) {
+void WebViewPage::NoteDialog(const std::string& url) {
+    if (dialogNoted_) {
         return;
+    }
+    dialogNoted_ = true;
+    if (OnPageDialog) {
+        OnPageDialog(url);
+    }
+}
+
+void WebViewPage::RequestSnapshot() {
+    if (!view_ || unresponsive_) {
+        return;
+    }
+    if (asked_ > answered_) {
+        if (waitingSince_.elapsed() > unansweredLimitMs_) {
+            // The renderer is hung or still busy with a page it cannot lay
+            // out: the next page gets a new view.
+            unresponsive_ = true;
+            return;
+        }
+        if (asked_ - answered_ >= kMaxUnanswered) {
+            return;
+        }
+    } else {
+        waitingSince_.start();
     }
     const std::uint64_t ticket = ++asked_;
     QPointer<WebViewPage> self(this);
-    view_->page()->runJavaScript(PageSnapshotScript(), [self, ticket](const QVariant& result) {
-        // Answers come in order; a late one never replaces a newer one.
-        if (!self || ticket <= self->applied_) {
-            return;
-        }
-        self->applied_ = ticket;
-        self->snapshot_ = PageSnapshotFromScript(result);
-    });
+    view_->page()->runJavaScript(PageSnapshotScript(), QWebEngineScript::ApplicationWorld,
+                                 [self, ticket](const QVariant& result) {
+                                     // Answers come in order; a late one never replaces a newer one,
+                                     // and one lost with its document counts as answered by a later one.
+                                     if (!self || ticket <= self->answered_) {
+                                         return;
+                                     }
+                                     self->answered_ = ticket;
+                                     if (self->asked_ > ticket) {
+                                         self->waitingSince_.start();
+                                     }
+                                     const std::uint64_t navigation = SnapshotNavigation(result);
+                                     if (navigation != self->navigation_) {
+                                         return;  // a document of an earlier navigation, still shown
+                                     }
+                                     ++self->applied_;
+                                     self->snapshot_ = PageSnapshotFromScript(result);
+                                     self->snapshotNavigation_ = navigation;
+                                 });
 }
 
 }  // namespace tavrisk::app
