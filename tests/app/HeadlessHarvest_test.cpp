@@ -163,6 +163,91 @@ TEST(HeadlessHarvestBadAnswers, NoAnswerOfTheEngineHaltsOrStallsTheRun) {
     EXPECT_EQ(test::ReadFile(options.output).find(good[0] + "\r\n" + good[1] + "\r\n"), 0U);
 }
 
+// Pages that fight the run, one keyword each, then a good keyword of two
+// pages. None of them ends or stalls the run: each is requested once (the 401
+// too), what the engine's own pages show is credited to them, nothing of a
+// host the view was taken to is read or followed, a forged innerText is not
+// read, and the page's console reaches neither standard error nor Qt's log.
+TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
+    App();
+    std::string qtLog;
+    static std::string* log = nullptr;
+    log = &qtLog;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType /*type*/, const QMessageLogContext& /*context*/, const QString& message) {
+            *log += message.toStdString() + "\n";
+        });
+    TestEngine engine;
+    using Bad = TestEngine::BadAnswer;
+    const std::vector<std::pair<std::string, Bad>> hostile = {
+        {"dialogs", Bad::Dialogs},       {"hang", Bad::HangsRenderer},   {"script", Bad::ScriptRedirect},
+        {"refresh", Bad::MetaRefresh},   {"moved", Bad::MovedElsewhere}, {"inner", Bad::FakeInnerText},
+        {"console", Bad::ConsoleEscape}, {"locked", Bad::Unauthorized},
+    };
+    std::string list;
+    for (const auto& [word, how] : hostile) {
+        engine.AddKeyword(word, 1);
+        engine.AnswerBadly(word, how);
+        list += word + "\r\n";
+    }
+    engine.AddKeyword("good", 2);
+    list += "good\r\n";
+    test::TempDir dir;
+    test::WriteFile(dir.File("keywords.txt"), list);
+    HarvestOptions options;
+    options.host = engine.Host();
+    options.interval = 1;
+    options.pages = 2;
+    options.tsv = true;
+    options.keywordFile = dir.File("keywords.txt");
+    std::ostringstream out;
+    std::ostringstream err;
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest);
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    std::vector<std::string> expectedRequests;
+    for (const auto& [word, how] : hostile) {
+        expectedRequests.push_back(Target(word, 0));
+    }
+    expectedRequests.push_back(Target("good", 0));
+    expectedRequests.push_back(Target("good", 10));
+    EXPECT_THAT(engine.Requests(), ElementsAreArray(expectedRequests));
+    EXPECT_EQ(engine.ElsewhereRequests(), 2U);  // the meta refresh and the 302; no script ran
+
+    // number, keyword, page offset, URL of the engine's page.
+    std::vector<std::string> expected;
+    const auto add = [&](int keywordNumber, const std::string& word, int pn) {
+        for (const std::string& number : TestEngine::NumbersOn(keywordNumber, pn)) {
+            expected.push_back(number + "\t" + word + "\t" + std::to_string(pn) + "\thttp://" + engine.Host() +
+                               Target(word, pn));
+        }
+    };
+    add(1, "dialogs", 0);
+    add(2, "hang", 0);
+    add(3, "script", 0);
+    add(6, "inner", 0);
+    add(7, "console", 0);
+    add(9, "good", 0);
+    add(9, "good", 10);
+    std::vector<std::string> rows;
+    for (const std::string& row : Lines(out.str())) {
+        // The refresh page's own numbers are read when the tick comes before
+        // the view has followed its refresh; they are its own either way.
+        if (row.find("\trefresh\t0\t") == std::string::npos) {
+            rows.push_back(row.substr(0, row.rfind('\t')));  // without the time found
+        }
+    }
+    EXPECT_THAT(rows, ElementsAreArray(expected));
+    EXPECT_THAT(out.str(), ::testing::Not(HasSubstr(TestEngine::ElsewhereNumber())));
+    EXPECT_THAT(out.str(), ::testing::Not(HasSubstr(TestEngine::ForgedNumber())));
+    EXPECT_THAT(err.str(), HasSubstr("搜索已经结束！"));
+    EXPECT_THAT(err.str(), ::testing::Not(HasSubstr(TestEngine::ConsoleMarker())));
+    EXPECT_EQ(err.str().find('\x1b'), std::string::npos);
+    EXPECT_THAT(qtLog, ::testing::Not(HasSubstr(TestEngine::ConsoleMarker())));
+}
+
 TEST_F(HeadlessHarvestTest, AVerificationPageStopsTheRunWithTheStartThatResumesIt) {
     // The second keyword's only page is answered; the third keyword's first
     // request is sent to the verification page.
