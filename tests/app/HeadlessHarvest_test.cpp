@@ -10,8 +10,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -247,6 +250,81 @@ TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
     EXPECT_EQ(err.str().find('\x1b'), std::string::npos);
     EXPECT_THAT(qtLog, ::testing::Not(HasSubstr(TestEngine::ConsoleMarker())));
 }
+
+#ifdef TAVRISK_HARVEST_PROGRAM
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs tavrisk-harvest as a user would: its own process, the environment
+// without the web engine settings of this test.
+ProgramRun RunProgram(const std::vector<std::string>& args, const test::TempDir& dir) {
+    const std::string outPath = dir.File("program.out");
+    const std::string errPath = dir.File("program.err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> argStrings = {TAVRISK_HARVEST_PROGRAM};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argStrings) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        if (variable.rfind("QTWEBENGINE_CHROMIUM_FLAGS=", 0) != 0 && variable.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+            variable.rfind("TAVRISK_HARVEST_DEBUG=", 0) != 0) {
+            envStrings.push_back(variable);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : envStrings) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    ProgramRun run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+            run.status = WEXITSTATUS(status);
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = test::ReadFile(outPath);
+    run.err = test::ReadFile(errPath);
+    return run;
+}
+
+// Standard error is the run's progress: neither the page's console (escape
+// sequences, forged progress lines) nor the notices of Qt and the browser
+// engine at start-up get onto it.
+TEST(HarvestProgram, StandardErrorCarriesOnlyTheRunsOwnLines) {
+    TestEngine engine;
+    engine.AddKeyword("console", 1);
+    engine.AnswerBadly("console", TestEngine::BadAnswer::ConsoleEscape);
+    engine.AddKeyword("good", 1);
+    test::TempDir dir;
+    test::WriteFile(dir.File("keywords.txt"), "console\r\ngood\r\n");
+    const ProgramRun run = RunProgram({"--host", engine.Host(), "--interval", "1", dir.File("keywords.txt")}, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).size(), 4U);
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+    // Every line is one of the run's own: the count of keywords, a page
+    // requested, the end of the run.
+    for (const std::string& line : Lines(run.err)) {
+        const bool own = line.find(" keywords in ") != std::string::npos || line.rfind("keyword ", 0) == 0 ||
+                         line.rfind("搜索已经结束！", 0) == 0;
+        EXPECT_TRUE(own) << line;
+    }
+    EXPECT_THAT(run.err, HasSubstr("keyword 2 of 2, page 1, 2 numbers found"));
+}
+#endif
 
 TEST_F(HeadlessHarvestTest, AVerificationPageStopsTheRunWithTheStartThatResumesIt) {
     // The second keyword's only page is answered; the third keyword's first
