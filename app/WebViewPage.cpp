@@ -130,10 +130,11 @@ void WebViewPage::EnsureView() {
 
 void WebViewPage::DropView() {
     refresh_.stop();
-    if (view_) {
-        view_->page()->disconnect(this);
-        view_->disconnect(this);
-        delete view_;
+    if (QWebEngineView* view = view_.data()) {
+        view->page()->disconnect(this);
+        view->disconnect(this);
+        view_ = nullptr;
+        delete view;
     }
     ownsView_ = false;
     // Requests to the old renderer are no longer waited for.

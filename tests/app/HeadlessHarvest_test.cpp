@@ -211,6 +211,7 @@ TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
 
     EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
     std::vector<std::string> expectedRequests;
+    expectedRequests.reserve(hostile.size() + 2);
     for (const auto& [word, how] : hostile) {
         expectedRequests.push_back(Target(word, 0));
     }
@@ -223,8 +224,12 @@ TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
     std::vector<std::string> expected;
     const auto add = [&](int keywordNumber, const std::string& word, int pn) {
         for (const std::string& number : TestEngine::NumbersOn(keywordNumber, pn)) {
-            expected.push_back(number + "\t" + word + "\t" + std::to_string(pn) + "\thttp://" + engine.Host() +
-                               Target(word, pn));
+            std::string row = number;
+            row += "\t" + word;
+            row += "\t" + std::to_string(pn);
+            row += "\thttp://" + engine.Host();
+            row += Target(word, pn);
+            expected.push_back(row);
         }
     };
     add(1, "dialogs", 0);
@@ -270,6 +275,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const test::TempDir&
     std::vector<std::string> argStrings = {TAVRISK_HARVEST_PROGRAM};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(argStrings.size() + 1);
     for (std::string& arg : argStrings) {
         argv.push_back(arg.data());
     }
@@ -283,6 +289,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const test::TempDir&
         }
     }
     std::vector<char*> envp;
+    envp.reserve(envStrings.size() + 1);
     for (std::string& variable : envStrings) {
         envp.push_back(variable.data());
     }
