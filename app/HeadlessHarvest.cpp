@@ -164,6 +164,13 @@ HeadlessHarvest::HeadlessHarvest(HarvestOptions options, std::ostream& out, std:
            },
            RunFields{keywords_, pageLines_, nextKeywordIndex_, foundCount_, seen_, options_.host}) {
     timer_.SetOnTimer([this] { Tick(); });
+    // The page's console is no part of the progress; with the debug switch
+    // it is shown, its control characters escaped.
+    if (!qEnvironmentVariableIsEmpty("TAVRISK_HARVEST_DEBUG")) {
+        view_.OnConsoleMessage = [this](const std::string& message) {
+            err_ << "tavrisk-harvest: page console: " << message << std::endl;
+        };
+    }
     view_.OnPageDialog = [this](const std::string& url) {
         err_ << "tavrisk-harvest: a page tried to open a dialog box; it was closed unseen (" << url << ")" << std::endl;
     };

@@ -36,8 +36,8 @@ const QString& StampScriptName() {
 // no navigation is held up; a prompt is cancelled.
 class GuardedPage : public QWebEnginePage {
 public:
-    GuardedPage(std::function<void()> onDialog, QObject* parent)
-        : QWebEnginePage(parent), onDialog_(std::move(onDialog)) {}
+    GuardedPage(std::function<void()> onDialog, std::function<void(const QString&)> onConsole, QObject* parent)
+        : QWebEnginePage(parent), onDialog_(std::move(onDialog)), onConsole_(std::move(onConsole)) {}
 
 protected:
     void javaScriptAlert(const QUrl& /*origin*/, const QString& /*message*/) override { onDialog_(); }
@@ -50,11 +50,14 @@ protected:
         onDialog_();
         return false;
     }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel /*level*/, const QString& /*message*/, int /*line*/,
-                                  const QString& /*source*/) override {}
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel /*level*/, const QString& message, int /*line*/,
+                                  const QString& /*source*/) override {
+        onConsole_(message);
+    }
 
 private:
     std::function<void()> onDialog_;
+    std::function<void(const QString&)> onConsole_;
 };
 
 // Refuses a request for credentials: Qt answers one nobody handles with an
@@ -66,6 +69,23 @@ void RefuseCredentials(QAuthenticator* authenticator) {
 }
 
 }  // namespace
+
+std::string EscapeControlCharacters(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029 || (u >= 0x202A && u <= 0x202E) ||
+            (u >= 0x2066 && u <= 0x2069)) {
+            escaped += QStringLiteral("\\u%1").arg(static_cast<unsigned>(u), 4, 16, QLatin1Char('0'));
+        } else if (u == u'\\') {
+            escaped += QStringLiteral("\\\\");
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped.toStdString();
+}
 
 std::string PageTextFromBrowser(const QString& text) {
     QString crlf = text;
@@ -111,6 +131,11 @@ void WebViewPage::EnsureView() {
                 NoteDialog(view->url().toEncoded().toStdString());
             }
         },
+        [this](const QString& message) {
+            if (OnConsoleMessage) {
+                OnConsoleMessage(EscapeControlCharacters(message));
+            }
+        },
         view_);
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     connect(page, &QWebEnginePage::authenticationRequired, this,
@@ -153,20 +178,7 @@ void WebViewPage::Navigate(const std::string& url) {
     EnsureView();
     QWebEnginePage* page = view_->page();
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    // Every document made from now on carries the number of this navigation,
-    // in the snapshot script's world, where the page cannot reach it.
-    ++navigation_;
-    QWebEngineScriptCollection& scripts = page->scripts();
-    for (const QWebEngineScript& old : scripts.find(StampScriptName())) {
-        scripts.remove(old);
-    }
-    QWebEngineScript stamp;
-    stamp.setName(StampScriptName());
-    stamp.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    stamp.setWorldId(QWebEngineScript::ApplicationWorld);
-    stamp.setRunsOnSubFrames(false);
-    stamp.setSourceCode(NavigationStampScript(navigation_));
-    scripts.insert(stamp);
+    StampNextDocuments();
     view_->load(target);
 }
 
@@ -197,7 +209,27 @@ void WebViewPage::AllowPageScripts() {
         return;
     }
     view_->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    // The page shown so far had its scripts off: the reloaded one is another
+    // document.
+    StampNextDocuments();
     view_->reload();
+}
+
+void WebViewPage::StampNextDocuments() {
+    // Every document made from now on carries the number of this navigation,
+    // in the snapshot script's world, where the page cannot reach it.
+    ++navigation_;
+    QWebEngineScriptCollection& scripts = view_->page()->scripts();
+    for (const QWebEngineScript& old : scripts.find(StampScriptName())) {
+        scripts.remove(old);
+    }
+    QWebEngineScript stamp;
+    stamp.setName(StampScriptName());
+    stamp.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    stamp.setWorldId(QWebEngineScript::ApplicationWorld);
+    stamp.setRunsOnSubFrames(false);
+    stamp.setSourceCode(NavigationStampScript(navigation_));
+    scripts.insert(stamp);
 }
 
 QWebEngineView* WebViewPage::View() const {

@@ -74,6 +74,9 @@ public:
     // Called once, the first time a page tries to open a dialog box, with the
     // address of that page.
     std::function<void(const std::string& url)> OnPageDialog;
+    // Receives the page's console messages (UTF-8, control characters
+    // escaped) when set; they are dropped otherwise.
+    std::function<void(const std::string& message)> OnConsoleMessage;
 
     // The view, once the first page has been requested.
     [[nodiscard]] QWebEngineView* View() const;
@@ -86,6 +89,7 @@ public:
 private:
     void EnsureView();
     void DropView();
+    void StampNextDocuments();
     void RequestSnapshot();
     void NoteDialog(const std::string& url);
 
@@ -112,5 +116,10 @@ private:
 // Body text as the browser gives it -> the page text of a run: line feeds as
 // CR LF, GBK bytes.
 std::string PageTextFromBrowser(const QString& text);
+
+// Text of a page made safe for a terminal, as UTF-8: control characters
+// (C0, DEL, C1, line and paragraph separators, bidirectional overrides)
+// become \uXXXX, and a backslash is doubled so that no escape can be forged.
+std::string EscapeControlCharacters(const QString& text);
 
 }  // namespace tavrisk::app

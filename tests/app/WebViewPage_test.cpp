@@ -67,6 +67,27 @@ TEST(WebViewPage, BrowserTextBecomesGbkWithCrLf) {
     }
 }
 
+TEST(WebViewPage, ControlCharactersOfAPageAreEscapedForTheTerminal) {
+    struct Case {
+        const char* name;
+        QString text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("keyword 1 of 2"), "keyword 1 of 2"},
+        {"title escape", QStringLiteral("\x1b]0;PWNED\x07"), "\\u001b]0;PWNED\\u0007"},
+        {"line ends", QStringLiteral("a\r\nkeyword 9 of 9"), "a\\u000d\\u000akeyword 9 of 9"},
+        {"DEL and C1", QStringLiteral("a\x7f\u009bb"), "a\\u007f\\u009bb"},
+        {"separators and overrides", QStringLiteral("\u2028\u202e\u2066"), "\\u2028\\u202e\\u2066"},
+        {"a backslash cannot forge one", QStringLiteral("\\u001b"), "\\\\u001b"},
+        {"Chinese kept", QStringLiteral("传真"), "传真"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EscapeControlCharacters(c.text), c.shown);
+    }
+}
+
 TEST(WebViewPage, TheEngineStartsOnlyWithTheFirstPage) {
     App();
     QWidget host;
@@ -195,6 +216,8 @@ TEST_F(WebViewPageTest, SnapshotsBelongToTheNavigationRequestedLast) {
 TEST_F(WebViewPageTest, APageScriptCannotShowBoxesForgeTextLeaveOrSpeak) {
     std::vector<std::string> dialogs;
     view.OnPageDialog = [&dialogs](const std::string& url) { dialogs.push_back(url); };
+    std::string console;  // what a debug switch would show
+    view.OnConsoleMessage = [&console](const std::string& message) { console += message + "\n"; };
     const QtMessages messages;
     struct Case {
         const char* word;
@@ -231,6 +254,9 @@ TEST_F(WebViewPageTest, APageScriptCannotShowBoxesForgeTextLeaveOrSpeak) {
         ASSERT_TRUE(WaitForText(own[i]));
         view.AllowPageScripts();
         ASSERT_TRUE(WaitForTitle(c.titleWithScripts));
+        if (c.how == TestEngine::BadAnswer::ConsoleEscape) {
+            ASSERT_TRUE(WaitFor([&console] { return !console.empty(); }));
+        }
         if (c.how == TestEngine::BadAnswer::FakeInnerText) {
             Settle(300);
             EXPECT_THAT(view.Snapshot().Text, Not(HasSubstr(TestEngine::ForgedNumber())));
@@ -241,6 +267,8 @@ TEST_F(WebViewPageTest, APageScriptCannotShowBoxesForgeTextLeaveOrSpeak) {
     EXPECT_THAT(dialogs, ::testing::ElementsAre(Url("dialogs")));
     EXPECT_EQ(engine.ElsewhereRequests(), 1U);  // the script redirect, once its scripts ran
     EXPECT_THAT(QtMessages::All(), Not(HasSubstr(TestEngine::ConsoleMarker())));
+    EXPECT_THAT(console, HasSubstr("\\u001b]0;PWNED\\u0007\\u001b[2J\\u000akeyword 9 of 9"));
+    EXPECT_EQ(console.find('\x1b'), std::string::npos);
 }
 
 // A 401 asks for a user name and password: the view refuses at once, shows
