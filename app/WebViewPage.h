@@ -42,8 +42,9 @@ namespace tavrisk::app {
 //   a snapshot of an older document never becomes current, and Snapshot
 //   tells when nothing of the page requested last has come yet.
 // - Dialog boxes (alert, confirm, prompt, leaving the page) are answered at
-//   once without showing anything, console messages are dropped, and
-//   requests for a user name and password are refused.
+//   once without showing anything, console messages go nowhere but to
+//   OnConsoleMessage (escaped), and requests for a user name and password
+//   are refused.
 // - A renderer that crashed, or left a snapshot request unanswered for
 //   UnansweredLimitMs, is given up: the next Navigate starts a new view.
 class WebViewPage : public QObject, public PageSource {
