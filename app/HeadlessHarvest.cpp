@@ -205,6 +205,16 @@ HeadlessHarvest::HeadlessHarvest(HarvestOptions options, std::ostream& out, std:
     if (!options_.urlTemplate.empty()) {
         run_.UseQueryTemplate(QueryTemplate::Parse(options_.urlTemplate));  // checked with the arguments
     }
+    // The page's console is no part of the progress; with the debug switch
+    // it is shown, its control characters escaped.
+    if (!qEnvironmentVariableIsEmpty("TAVRISK_HARVEST_DEBUG")) {
+        view_.OnConsoleMessage = [this](const std::string& message) {
+            err_ << "tavrisk-harvest: page console: " << message << std::endl;
+        };
+    }
+    view_.OnPageDialog = [this](const std::string& url) {
+        err_ << "tavrisk-harvest: a page tried to open a dialog box; it was closed unseen (" << url << ")" << std::endl;
+    };
 }
 
 HeadlessHarvest::~HeadlessHarvest() = default;
@@ -390,6 +400,12 @@ namespace {
 
 int stopPipe[2] = {-1, -1};
 
+void QuietMessageHandler(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::cerr << "tavrisk-harvest: " << message.toStdString() << std::endl;
+    }
+}
+
 // Hands the signal's number to the event loop, which does the work.
 extern "C" void OnInterrupt(int signal) {
     const char byte = static_cast<char>(signal);
@@ -419,7 +435,14 @@ int HeadlessHarvestMain(int argc, char** argv) {
     // No window: the offscreen platform, whatever the environment says.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        // The browser's own log lines (fatal ones aside) stay off standard
+        // error, which carries the run's progress.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --log-level=3");
+    }
+    // So do Qt's notices (graphics back end, web engine start-up), unless
+    // TAVRISK_HARVEST_DEBUG is set.
+    if (qEnvironmentVariableIsEmpty("TAVRISK_HARVEST_DEBUG")) {
+        qInstallMessageHandler(QuietMessageHandler);
     }
     UseChineseWebEngineLocale();
     // Qt WebEngine refuses its sandbox as root; a normal user keeps it on.

@@ -66,7 +66,8 @@ QString PageSnapshotScript() {
         href: String(document.location.href),
         title: String(document.title || ''),
         text: body ? String(body.innerText) : '',
-        next: link
+        next: link,
+        navigation: String(window.tavriskNavigation || 0)
     };
 })())JS");
 }
@@ -87,6 +88,14 @@ PageSnapshot PageSnapshotFromScript(const QVariant& result) {
         snapshot.NextLink = NextPageLink::Hidden;
     }
     return snapshot;
+}
+
+QString NavigationStampScript(std::uint64_t navigation) {
+    return QStringLiteral("window.tavriskNavigation = '%1';").arg(navigation);
+}
+
+std::uint64_t SnapshotNavigation(const QVariant& result) {
+    return result.toMap().value(QStringLiteral("navigation")).toString().toULongLong();
 }
 
 }  // namespace tavrisk::app

@@ -39,6 +39,12 @@ SearchSession::SearchSession(TForm1& form)
     if (!form.SearchAddress.empty()) {
         Run.UseQueryTemplate(QueryTemplate::Parse(form.SearchAddress));  // checked at start-up
     }
+    // Pages never open boxes over the window: the view answers them itself,
+    // and the first one is told in the progress panel.
+    WebBrowser1.OnPageDialog = [this](const std::string& /*url*/) {
+        static const std::string kNote = ToGbk("网页要求弹出的对话框已被自动关闭");
+        SetPanelText(6, kNote);
+    };
 }
 
 QString SearchSession::JournalFailureMark() {

@@ -4,15 +4,88 @@
 #include "app/Texts.h"
 #include "platform/Error.h"
 
+#include <QAuthenticator>
 #include <QLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWidget>
 
+#include <utility>
+
 namespace tavrisk::app {
+
+namespace {
+
+// Snapshot requests left unanswered at most; the refresh waits for answers
+// rather than piling more requests onto a busy renderer.
+constexpr std::uint64_t kMaxUnanswered = 10;
+
+const QString& StampScriptName() {
+    static const QString name = QStringLiteral("tavrisk-navigation-stamp");
+    return name;
+}
+
+// A page that never shows a box of its own and keeps its console to itself.
+// Confirm (also the question before leaving a page) is answered yes, so that
+// no navigation is held up; a prompt is cancelled.
+class GuardedPage : public QWebEnginePage {
+public:
+    GuardedPage(std::function<void()> onDialog, std::function<void(const QString&)> onConsole, QObject* parent)
+        : QWebEnginePage(parent), onDialog_(std::move(onDialog)), onConsole_(std::move(onConsole)) {}
+
+protected:
+    void javaScriptAlert(const QUrl& /*origin*/, const QString& /*message*/) override { onDialog_(); }
+    bool javaScriptConfirm(const QUrl& /*origin*/, const QString& /*message*/) override {
+        onDialog_();
+        return true;
+    }
+    bool javaScriptPrompt(const QUrl& /*origin*/, const QString& /*message*/, const QString& /*value*/,
+                          QString* /*result*/) override {
+        onDialog_();
+        return false;
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel /*level*/, const QString& message, int /*line*/,
+                                  const QString& /*source*/) override {
+        onConsole_(message);
+    }
+
+private:
+    std::function<void()> onDialog_;
+    std::function<void(const QString&)> onConsole_;
+};
+
+// Refuses a request for credentials: Qt answers one nobody handles with an
+// empty user name, which the server refuses again, and the view asks anew
+// until the network stack gives up (32 requests for one 401). A null
+// authenticator cancels the request, and the view shows the 401 page.
+void RefuseCredentials(QAuthenticator* authenticator) {
+    *authenticator = QAuthenticator();
+}
+
+}  // namespace
+
+std::string EscapeControlCharacters(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029 || (u >= 0x202A && u <= 0x202E) ||
+            (u >= 0x2066 && u <= 0x2069)) {
+            escaped += QStringLiteral("\\u%1").arg(static_cast<unsigned>(u), 4, 16, QLatin1Char('0'));
+        } else if (u == u'\\') {
+            escaped += QStringLiteral("\\\\");
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped.toStdString();
+}
 
 std::string PageTextFromBrowser(const QString& text) {
     QString crlf = text;
@@ -46,13 +119,34 @@ void WebViewPage::EnsureView() {
             layout->setContentsMargins(0, 0, 0, 0);
         }
         layout->addWidget(view_);
-        view_->show();
     } else {
         view_ = new QWebEngineView();
         ownsView_ = true;
         view_->resize(1024, 768);
-        view_->show();
     }
+    QPointer<QWebEngineView> view = view_;
+    auto* page = new GuardedPage(
+        [this, view] {
+            if (view) {
+                NoteDialog(view->url().toEncoded().toStdString());
+            }
+        },
+        [this](const QString& message) {
+            if (OnConsoleMessage) {
+                OnConsoleMessage(EscapeControlCharacters(message));
+            }
+        },
+        view_);
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    connect(page, &QWebEnginePage::authenticationRequired, this,
+            [](const QUrl& /*url*/, QAuthenticator* authenticator) { RefuseCredentials(authenticator); });
+    connect(page, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [](const QUrl& /*url*/, QAuthenticator* authenticator, const QString& /*proxy*/) {
+                RefuseCredentials(authenticator);
+            });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { unresponsive_ = true; });
+    view_->setPage(page);
+    view_->show();
     connect(view_, &QWebEngineView::loadProgress, this, &WebViewPage::RequestSnapshot);
     connect(view_, &QWebEngineView::loadFinished, this, &WebViewPage::RequestSnapshot);
     connect(view_, &QWebEngineView::urlChanged, this, &WebViewPage::RequestSnapshot);
@@ -60,17 +154,37 @@ void WebViewPage::EnsureView() {
     refresh_.start();
 }
 
+void WebViewPage::DropView() {
+    refresh_.stop();
+    if (QWebEngineView* view = view_.data()) {
+        view->page()->disconnect(this);
+        view->disconnect(this);
+        view_ = nullptr;
+        delete view;
+    }
+    ownsView_ = false;
+    // Requests to the old renderer are no longer waited for.
+    answered_ = asked_;
+    unresponsive_ = false;
+}
+
 void WebViewPage::Navigate(const std::string& url) {
     const QUrl target = QUrl::fromEncoded(QByteArray::fromStdString(url), QUrl::StrictMode);
     if (!target.isValid()) {
         throw SystemError("Invalid URL " + url);
     }
+    if (unresponsive_) {
+        DropView();
+    }
     EnsureView();
+    QWebEnginePage* page = view_->page();
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    StampNextDocuments();
     view_->load(target);
 }
 
 std::string WebViewPage::PageText() {
-    return snapshot_.Text;
+    return Snapshot().Text;
 }
 
 std::string WebViewPage::Location() {
@@ -78,6 +192,12 @@ std::string WebViewPage::Location() {
 }
 
 PageSnapshot WebViewPage::Snapshot() {
+    if (snapshotNavigation_ != navigation_) {
+        PageSnapshot stale;
+        stale.Location = Location();
+        stale.Current = false;
+        return stale;
+    }
     PageSnapshot snapshot = snapshot_;
     if (snapshot.Location.empty()) {
         snapshot.Location = Location();
@@ -85,24 +205,86 @@ PageSnapshot WebViewPage::Snapshot() {
     return snapshot;
 }
 
+void WebViewPage::AllowPageScripts() {
+    if (!view_ || unresponsive_) {
+        return;
+    }
+    view_->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    // The page shown so far had its scripts off: the reloaded one is another
+    // document.
+    StampNextDocuments();
+    view_->reload();
+}
+
+void WebViewPage::StampNextDocuments() {
+    // Every document made from now on carries the number of this navigation,
+    // in the snapshot script's world, where the page cannot reach it.
+    ++navigation_;
+    QWebEngineScriptCollection& scripts = view_->page()->scripts();
+    for (const QWebEngineScript& old : scripts.find(StampScriptName())) {
+        scripts.remove(old);
+    }
+    QWebEngineScript stamp;
+    stamp.setName(StampScriptName());
+    stamp.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    stamp.setWorldId(QWebEngineScript::ApplicationWorld);
+    stamp.setRunsOnSubFrames(false);
+    stamp.setSourceCode(NavigationStampScript(navigation_));
+    scripts.insert(stamp);
+}
+
 QWebEngineView* WebViewPage::View() const {
     return view_;
 }
 
-void WebViewPage::RequestSnapshot() {
-    if (!view_) {
+void WebViewPage::NoteDialog(const std::string& url) {
+    if (dialogNoted_) {
         return;
+    }
+    dialogNoted_ = true;
+    if (OnPageDialog) {
+        OnPageDialog(url);
+    }
+}
+
+void WebViewPage::RequestSnapshot() {
+    if (!view_ || unresponsive_) {
+        return;
+    }
+    if (asked_ > answered_) {
+        if (waitingSince_.elapsed() > unansweredLimitMs_) {
+            // The renderer is hung or still busy with a page it cannot lay
+            // out: the next page gets a new view.
+            unresponsive_ = true;
+            return;
+        }
+        if (asked_ - answered_ >= kMaxUnanswered) {
+            return;
+        }
+    } else {
+        waitingSince_.start();
     }
     const std::uint64_t ticket = ++asked_;
     QPointer<WebViewPage> self(this);
-    view_->page()->runJavaScript(PageSnapshotScript(), [self, ticket](const QVariant& result) {
-        // Answers come in order; a late one never replaces a newer one.
-        if (!self || ticket <= self->applied_) {
-            return;
-        }
-        self->applied_ = ticket;
-        self->snapshot_ = PageSnapshotFromScript(result);
-    });
+    view_->page()->runJavaScript(PageSnapshotScript(), QWebEngineScript::ApplicationWorld,
+                                 [self, ticket](const QVariant& result) {
+                                     // Answers come in order; a late one never replaces a newer one,
+                                     // and one lost with its document counts as answered by a later one.
+                                     if (!self || ticket <= self->answered_) {
+                                         return;
+                                     }
+                                     self->answered_ = ticket;
+                                     if (self->asked_ > ticket) {
+                                         self->waitingSince_.start();
+                                     }
+                                     const std::uint64_t navigation = SnapshotNavigation(result);
+                                     if (navigation != self->navigation_) {
+                                         return;  // a document of an earlier navigation, still shown
+                                     }
+                                     ++self->applied_;
+                                     self->snapshot_ = PageSnapshotFromScript(result);
+                                     self->snapshotNavigation_ = navigation;
+                                 });
 }
 
 }  // namespace tavrisk::app

@@ -69,4 +69,78 @@ std::string BuildPageUrl(std::string_view queryBase, int pageOffset, std::string
     return url;
 }
 
+namespace {
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Host and port of "host[:port]" (port empty when not given, leading zeros
+// dropped). False for an empty host or a port that is not all digits.
+bool SplitHostPort(std::string_view authority, std::string_view& host, std::string_view& port) {
+    const std::size_t colon = authority.rfind(':');
+    host = authority;
+    port = {};
+    if (colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+    }
+    while (port.size() > 1 && port[0] == '0') {
+        port.remove_prefix(1);
+    }
+    for (const char c : port) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return !host.empty();
+}
+
+}  // namespace
+
+bool IsOnSearchHost(std::string_view location, std::string_view searchHost) {
+    std::string_view rest;
+    std::string_view defaultPort;
+    if (EqualNoCase(location.substr(0, 7), "http://")) {
+        rest = location.substr(7);
+        defaultPort = "80";
+    } else if (EqualNoCase(location.substr(0, 8), "https://")) {
+        rest = location.substr(8);
+        defaultPort = "443";
+    } else {
+        return false;
+    }
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#\\"));
+    const std::size_t at = authority.rfind('@');
+    if (at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+    }
+    std::string_view host;
+    std::string_view port;
+    std::string_view wantedHost;
+    std::string_view wantedPort;
+    if (!SplitHostPort(authority, host, port) || !SplitHostPort(searchHost, wantedHost, wantedPort) ||
+        !EqualNoCase(host, wantedHost)) {
+        return false;
+    }
+    if (port.empty()) {
+        port = defaultPort;
+    }
+    // A search host without a port is the engine's web server, reached by
+    // http or, when it moves the view there, by https.
+    return wantedPort.empty() ? port == defaultPort : port == wantedPort;
+}
+
 }  // namespace tavrisk

@@ -44,6 +44,18 @@ int Clamp(int value, int low, int high) {
     return value < low ? low : (value > high ? high : value);
 }
 
+// A snapshot that holds nothing of the page requested last (the view still
+// shows the one before) is read as an empty page: no numbers, no next page.
+// Its address says nothing of that page either.
+PageSnapshot ReadablePage(PageSnapshot page) {
+    if (!page.Current) {
+        PageSnapshot empty;
+        empty.Current = false;
+        return empty;
+    }
+    return page;
+}
+
 }  // namespace
 
 const std::string& NextPageMarker() {
@@ -122,17 +134,23 @@ void SearchRun::Timer1Timer() {
 }
 
 void SearchRun::HarvestPage() {
-    const PageSnapshot page = view_.Snapshot();
+    const PageSnapshot page = ReadablePage(view_.Snapshot());
     const std::string& text = page.Text;
     if (IsVerificationPage(page, TrimKeywordLine(CurrentKeyword))) {
         StopForVerification();
         return;
     }
-    // The text control takes the text up to its first 0x00 byte.
-    std::vector<std::string> lines = CutPageLines(std::string_view(text).substr(0, text.find('\0')));
+    // The text control takes the text up to its first 0x00 byte. A document
+    // the view was taken to away from the engine is not read at all.
+    std::vector<std::string> lines;
+    const bool onSearchHost = page.Location.empty() || IsOnSearchHost(page.Location, fields_.SearchHost);
+    if (onSearchHost) {
+        lines = CutPageLines(std::string_view(text).substr(0, text.find('\0')));
+    }
+    PageLocation = page.Location;
     // The view's own reading of the document comes first: the engine writes its
     // next link in forms whose text is not the marker.
-    MorePages = page.NextLink != NextPageLink::None;
+    MorePages = onSearchHost && page.NextLink != NextPageLink::None;
     for (const std::string& line : lines) {
         if (line.find(Texts().nextPage) != std::string::npos) {
             MorePages = true;
@@ -179,6 +197,7 @@ void SearchRun::StopForVerification() {
     // Written while NextKeywordIndex still counts the interrupted keyword:
     // the settings file keeps the index of that keyword for the next session.
     services_.SaveProgress();
+    view_.AllowPageScripts();
     if (fields_.NextKeywordIndex > 0) {
         --fields_.NextKeywordIndex;
     }
@@ -229,9 +248,12 @@ private:
 
 void SearchRun::ExtractFaxNumbers() {
     ResultBracket bracket(window_);
-    // The page read is the one requested last (or what the view still shows
-    // when that request failed).
-    ResultSink sink(window_, fields_.FoundCount, NumberSource{CurrentKeyword, PageOffset - kPageStep, CurrentUrl, 0});
+    // The page read is the one requested last; its numbers are credited to
+    // the address the view took its text from (the requested one when the
+    // view cannot tell).
+    ResultSink sink(
+        window_, fields_.FoundCount,
+        NumberSource{CurrentKeyword, PageOffset - kPageStep, PageLocation.empty() ? CurrentUrl : PageLocation, 0});
     // The de-duplication box is read at every new number.
     tavrisk::ExtractFaxNumbers(fields_.PageLines.Items(), fields_.Seen,
                                RecordSwitch([this] { return window_.DeduplicateChecked(); }), sink);

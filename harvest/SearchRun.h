@@ -92,6 +92,9 @@ public:
         snapshot.Location = Location();
         return snapshot;
     }
+    // The page shown is left for the user to complete (the engine's
+    // verification): its own scripts may run until the next Navigate.
+    virtual void AllowPageScripts() {}
 };
 
 // What a run calls outside the window.
@@ -146,6 +149,7 @@ public:
     std::string QueryTail;  // what follows the offset in a page's address
     std::string CurrentUrl;
     std::string CurrentKeyword;  // the keyword line taken last
+    std::string PageLocation;    // address of the document read at the last tick
     bool StopRequested = false;
     bool MorePages = false;
     int ElapsedSeconds = 0;  // interval seconds counted towards the auto-save

@@ -12,9 +12,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -254,6 +254,173 @@ TEST(HeadlessHarvestBadAnswers, NoAnswerOfTheEngineHaltsOrStallsTheRun) {
     }
     EXPECT_EQ(test::ReadFile(options.output).find(good[0] + "\r\n" + good[1] + "\r\n"), 0U);
 }
+
+// Pages that fight the run, one keyword each, then a good keyword of two
+// pages. None of them ends or stalls the run: each is requested once (the 401
+// too), what the engine's own pages show is credited to them, nothing of a
+// host the view was taken to is read or followed, a forged innerText is not
+// read, and the page's console reaches neither standard error nor Qt's log.
+TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
+    App();
+    std::string qtLog;
+    static std::string* log = nullptr;
+    log = &qtLog;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType /*type*/, const QMessageLogContext& /*context*/, const QString& message) {
+            *log += message.toStdString() + "\n";
+        });
+    TestEngine engine;
+    using Bad = TestEngine::BadAnswer;
+    const std::vector<std::pair<std::string, Bad>> hostile = {
+        {"dialogs", Bad::Dialogs},       {"hang", Bad::HangsRenderer},   {"script", Bad::ScriptRedirect},
+        {"refresh", Bad::MetaRefresh},   {"moved", Bad::MovedElsewhere}, {"inner", Bad::FakeInnerText},
+        {"console", Bad::ConsoleEscape}, {"locked", Bad::Unauthorized},
+    };
+    std::string list;
+    for (const auto& [word, how] : hostile) {
+        engine.AddKeyword(word, 1);
+        engine.AnswerBadly(word, how);
+        list += word + "\r\n";
+    }
+    engine.AddKeyword("good", 2);
+    list += "good\r\n";
+    test::TempDir dir;
+    test::WriteFile(dir.File("keywords.txt"), list);
+    HarvestOptions options;
+    options.host = engine.Host();
+    options.interval = 1;
+    options.pages = 2;
+    options.tsv = true;
+    options.keywordFile = dir.File("keywords.txt");
+    std::ostringstream out;
+    std::ostringstream err;
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest);
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    std::vector<std::string> expectedRequests;
+    expectedRequests.reserve(hostile.size() + 2);
+    for (const auto& [word, how] : hostile) {
+        expectedRequests.push_back(Target(word, 0));
+    }
+    expectedRequests.push_back(Target("good", 0));
+    expectedRequests.push_back(Target("good", 10));
+    EXPECT_THAT(engine.Requests(), ElementsAreArray(expectedRequests));
+    EXPECT_EQ(engine.ElsewhereRequests(), 2U);  // the meta refresh and the 302; no script ran
+
+    // number, keyword, page offset, URL of the engine's page.
+    std::vector<std::string> expected;
+    const auto add = [&](int keywordNumber, const std::string& word, int pn) {
+        for (const std::string& number : TestEngine::NumbersOn(keywordNumber, pn)) {
+            std::string row = number;
+            row += "\t" + word;
+            row += "\t" + std::to_string(pn);
+            row += "\thttp://" + engine.Host();
+            row += Target(word, pn);
+            expected.push_back(row);
+        }
+    };
+    add(1, "dialogs", 0);
+    add(2, "hang", 0);
+    add(3, "script", 0);
+    add(6, "inner", 0);
+    add(7, "console", 0);
+    add(9, "good", 0);
+    add(9, "good", 10);
+    std::vector<std::string> rows;
+    for (const std::string& row : Lines(out.str())) {
+        // The refresh page's own numbers are read when the tick comes before
+        // the view has followed its refresh; they are its own either way.
+        if (row.find("\trefresh\t0\t") == std::string::npos) {
+            rows.push_back(row.substr(0, row.rfind('\t')));  // without the time found
+        }
+    }
+    EXPECT_THAT(rows, ElementsAreArray(expected));
+    EXPECT_THAT(out.str(), ::testing::Not(HasSubstr(TestEngine::ElsewhereNumber())));
+    EXPECT_THAT(out.str(), ::testing::Not(HasSubstr(TestEngine::ForgedNumber())));
+    EXPECT_THAT(err.str(), HasSubstr("搜索已经结束！"));
+    EXPECT_THAT(err.str(), ::testing::Not(HasSubstr(TestEngine::ConsoleMarker())));
+    EXPECT_EQ(err.str().find('\x1b'), std::string::npos);
+    EXPECT_THAT(qtLog, ::testing::Not(HasSubstr(TestEngine::ConsoleMarker())));
+}
+
+#ifdef TAVRISK_HARVEST_PROGRAM
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs tavrisk-harvest as a user would: its own process, the environment
+// without the web engine settings of this test.
+ProgramRun RunProgram(const std::vector<std::string>& args, const test::TempDir& dir) {
+    const std::string outPath = dir.File("program.out");
+    const std::string errPath = dir.File("program.err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> argStrings = {TAVRISK_HARVEST_PROGRAM};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    argv.reserve(argStrings.size() + 1);
+    for (std::string& arg : argStrings) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        if (variable.rfind("QTWEBENGINE_CHROMIUM_FLAGS=", 0) != 0 && variable.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+            variable.rfind("TAVRISK_HARVEST_DEBUG=", 0) != 0) {
+            envStrings.push_back(variable);
+        }
+    }
+    std::vector<char*> envp;
+    envp.reserve(envStrings.size() + 1);
+    for (std::string& variable : envStrings) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    ProgramRun run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+            run.status = WEXITSTATUS(status);
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = test::ReadFile(outPath);
+    run.err = test::ReadFile(errPath);
+    return run;
+}
+
+// Standard error is the run's progress: neither the page's console (escape
+// sequences, forged progress lines) nor the notices of Qt and the browser
+// engine at start-up get onto it.
+TEST(HarvestProgram, StandardErrorCarriesOnlyTheRunsOwnLines) {
+    TestEngine engine;
+    engine.AddKeyword("console", 1);
+    engine.AnswerBadly("console", TestEngine::BadAnswer::ConsoleEscape);
+    engine.AddKeyword("good", 1);
+    test::TempDir dir;
+    test::WriteFile(dir.File("keywords.txt"), "console\r\ngood\r\n");
+    const ProgramRun run = RunProgram({"--host", engine.Host(), "--interval", "1", dir.File("keywords.txt")}, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).size(), 4U);
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+    // Every line is one of the run's own: the count of keywords, a page
+    // requested, the end of the run.
+    for (const std::string& line : Lines(run.err)) {
+        const bool own = line.find(" keywords in ") != std::string::npos || line.rfind("keyword ", 0) == 0 ||
+                         line.rfind("搜索已经结束！", 0) == 0;
+        EXPECT_TRUE(own) << line;
+    }
+    EXPECT_THAT(run.err, HasSubstr("keyword 2 of 2, page 1, 2 numbers found"));
+}
+#endif
 
 TEST_F(HeadlessHarvestTest, AVerificationPageStopsTheRunWithTheStartThatResumesIt) {
     // The second keyword's only page is answered; the third keyword's first

@@ -423,5 +423,75 @@ TEST_F(SearchCommandsTest, TodaysVerificationPagesEndTheRunInItsPlace) {
     }
 }
 
+// A result page whose script opens alert, confirm and prompt boxes: no box
+// comes up over the window, the run reads the page and goes on to the next
+// keyword, and the progress counts both. A dialog of a page shown with its
+// scripts on (the verification page left to the user) is answered unseen and
+// told in panel 6.
+TEST_F(SearchCommandsTest, APagesDialogBoxesNeitherShowNorEndTheRun) {
+    TestEngine engine;
+    engine.AddKeyword("dialogs", 1);
+    engine.AnswerBadly("dialogs", TestEngine::BadAnswer::Dialogs);
+    engine.AddKeyword("good", 1);
+    form.KeywordList.Add("dialogs");
+    form.KeywordList.Add("good");
+    form.SearchHost = engine.Host();
+    form.SpinEdit1->SetValue(1);
+    form.SpinEdit2->SetValue(3);
+    boxes.inputs.push_back(QStringLiteral("0"));
+    form.N2Click();
+    bool boxShown = false;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        // The program's own boxes are scripted here: a real one is the page's.
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            boxShown = true;
+            box->close();
+        }
+        if (Panel(6) == QStringLiteral("搜索已经结束！")) {
+            loop.quit();
+        }
+    });
+    poll.start(20);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // only a guard against a hang
+    loop.exec();
+    EXPECT_FALSE(boxShown);
+    ASSERT_EQ(Panel(6), QStringLiteral("搜索已经结束！"));
+    std::vector<std::string> expected = TestEngine::NumbersOn(1, 0);
+    for (const std::string& number : TestEngine::NumbersOn(2, 0)) {
+        expected.push_back(number);
+    }
+    EXPECT_EQ(ListedNumbers(), expected);
+    EXPECT_THAT(tavrisk::test::ReadFile(dir.File("tavrisk.ini")), HasSubstr("process=1\r\n"));
+
+    WebViewPage& view = form.Session().WebBrowser1;
+    const std::string url = "http://" + engine.Host() + "/baidu?word=dialogs&pn=0";
+    view.Navigate(url);
+    // Waits, closing any box of the page, until the view shows the title.
+    const auto waitForTitle = [&](const std::string& title) {
+        QEventLoop wait;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                boxShown = true;
+                box->close();
+            }
+            if (view.Snapshot().Current && view.Snapshot().Title == title) {
+                wait.quit();
+            }
+        });
+        check.start(20);
+        QTimer::singleShot(30000, &wait, &QEventLoop::quit);
+        wait.exec();
+    };
+    waitForTitle("dialogs");
+    view.AllowPageScripts();
+    waitForTitle("after dialogs");
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(view.Snapshot().Title, "after dialogs");
+    EXPECT_EQ(Panel(6), QStringLiteral("网页要求弹出的对话框已被自动关闭"));
+}
+
 }  // namespace
 }  // namespace tavrisk::app

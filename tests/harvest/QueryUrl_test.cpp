@@ -129,5 +129,45 @@ TEST(QueryUrl, AKeywordCannotChangeTheHostThePathOrTheQueryKeys) {
     }
 }
 
+TEST(QueryUrl, OnlyAddressesOfTheSearchHostAreOnIt) {
+    struct Case {
+        const char* location;
+        const char* searchHost;
+        bool on;
+    };
+    const Case cases[] = {
+        {"http://www.baidu.com/baidu?word=a&pn=0", "www.baidu.com", true},
+        {"https://www.baidu.com/s?wd=a", "www.baidu.com", true},  // moved to https on the same host
+        {"HTTP://WWW.Baidu.COM/", "www.baidu.com", true},
+        {"http://www.baidu.com:80/x", "www.baidu.com", true},
+        {"http://www.baidu.com", "www.baidu.com", true},
+        {"http://www.baidu.com?x", "www.baidu.com", true},
+        {"http://127.0.0.1:8080/baidu?pn=0", "127.0.0.1:8080", true},
+        {"http://127.0.0.1:08080/", "127.0.0.1:8080", true},
+        {"http://www.baidu.com:8080/x", "www.baidu.com", false},
+        {"https://www.baidu.com:80/x", "www.baidu.com", false},
+        {"http://127.0.0.1:8081/baidu", "127.0.0.1:8080", false},
+        {"http://127.0.0.1/baidu", "127.0.0.1:8080", false},
+        {"http://localhost:8080/elsewhere", "127.0.0.1:8080", false},
+        {"http://www.baidu.com.evil.example/", "www.baidu.com", false},
+        {"http://evil.example/www.baidu.com", "www.baidu.com", false},
+        {"http://evil.example/?http://www.baidu.com/", "www.baidu.com", false},
+        {"http://www.baidu.com@evil.example/", "www.baidu.com", false},
+        {"http://evil.example@www.baidu.com/", "www.baidu.com", true},  // user information is not the host
+        {"http://evil.example\\@www.baidu.com/", "www.baidu.com", false},
+        {"ftp://www.baidu.com/", "www.baidu.com", false},
+        {"file:///etc/passwd", "www.baidu.com", false},
+        {"data:text/html,www.baidu.com", "www.baidu.com", false},
+        {"about:blank", "www.baidu.com", false},
+        {"http:///baidu", "www.baidu.com", false},
+        {"http://www.baidu.com:x/", "www.baidu.com", false},
+        {"", "www.baidu.com", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        EXPECT_EQ(IsOnSearchHost(c.location, c.searchHost), c.on);
+    }
+}
+
 }  // namespace
 }  // namespace tavrisk

@@ -1055,5 +1055,163 @@ TEST_F(SearchRunTest, AnotherQueryAddressServesTheKeywordsTakenAfterwards) {
     EXPECT_EQ(window.panels[6], G("搜索已经结束！"));
 }
 
+// --- What the view's snapshot says of the page ---------------------------
+
+// A view whose snapshot is set by the test for each URL requested: the text
+// shown, where it came from, and whether it is of the page requested last.
+class SnapshotView : public PageSource {
+public:
+    void Navigate(const std::string& url) override {
+        requested.push_back(url);
+        shown = snapshotFor(url);
+    }
+    std::string PageText() override { return shown.Text; }
+    std::string Location() override { return shown.Location; }
+    PageSnapshot Snapshot() override { return shown; }
+    void AllowPageScripts() override { ++scriptsAllowed; }
+
+    std::function<PageSnapshot(const std::string&)> snapshotFor;
+    std::vector<std::string> requested;
+    PageSnapshot shown;
+    int scriptsAllowed = 0;
+};
+
+class SearchRunSnapshotTest : public ::testing::Test {
+protected:
+    SearchRunSnapshotTest() {
+        keywords.Add("K1");
+        keywords.Add("K2");
+        timer.SetOnTimer([this] { run.Timer1Timer(); });
+        window.pages = 3;
+    }
+
+    // Runs from the first keyword until the run stops.
+    void RunAll() {
+        window.answer = "0";
+        run.N2Click();
+        clock.Advance(8000 + 5000 * 10);
+        ASSERT_FALSE(timer.Enabled());
+    }
+
+    std::vector<std::string> ResultUrls() const {
+        std::vector<std::string> urls;
+        for (const NumberSource& source : window.sources) {
+            urls.push_back(source.pageUrl);
+        }
+        return urls;
+    }
+
+    VirtualClock clock;
+    StepTimer timer{clock, 8000};
+    FakeWindow window;
+    SnapshotView view;
+    StringList keywords;
+    StringList pageLines;
+    int nextKeywordIndex = 0;
+    int foundCount = 0;
+    SeenNumbers seen;
+    SearchRun run{window, view, timer, RunServices{[] { return std::string("192.168.1.20"); }, [] {}},
+                  RunFields{keywords, pageLines, nextKeywordIndex, foundCount, seen, kHost}};
+};
+
+PageSnapshot Page(std::string text, std::string location, bool current = true) {
+    PageSnapshot page;
+    page.Text = std::move(text);
+    page.Location = std::move(location);
+    page.Current = current;
+    return page;
+}
+
+// The view still shows the page before (its renderer hangs, or the new page
+// has not come): the tick reads nothing, so the old page's numbers are not
+// credited to this keyword again and its next-page link is not followed; not
+// even a verification page shown before counts.
+TEST_F(SearchRunSnapshotTest, ASnapshotOfThePageBeforeIsReadAsAnEmptyPage) {
+    const std::string oldPage = "FAX:0571-1234567\r\n" + G("下一页>") + "\r\n" + G("百度安全验证");
+    view.snapshotFor = [&](const std::string& url) {
+        if (url == Url("K1", 0)) {
+            return Page("FAX:0571-7000001\r\n", url);
+        }
+        return Page(oldPage, "https://wappass.baidu.com/captcha", false);
+    };
+    RunAll();
+    EXPECT_THAT(view.requested, ElementsAre(Url("K1", 0), Url("K2", 0)));
+    EXPECT_THAT(window.results, ElementsAre("0571-7000001"));
+    EXPECT_EQ(window.panels[6], G("搜索已经结束！"));
+    EXPECT_TRUE(window.boxes.empty());
+    EXPECT_EQ(view.scriptsAllowed, 0);
+    EXPECT_EQ(pageLines.Count(), 0U);
+}
+
+// A document the view was taken to on another host (script redirect, meta
+// refresh, a 302) is not harvested and its next-page link not followed; the
+// engine's verification host is still recognised as such.
+TEST_F(SearchRunSnapshotTest, OnlyDocumentsOfTheSearchHostAreHarvested) {
+    struct Case {
+        const char* name;
+        std::string location;  // where the first page of K1 was taken to
+        bool harvested;
+    };
+    const Case cases[] = {
+        {"same address", Url("K1", 0), true},
+        {"https on the same host", "https://ENGINE.test/s?wd=K1", true},
+        {"address unknown", "", true},
+        {"other host", "http://evil.example/engine.test/baidu", false},
+        {"same host, other port", "http://engine.test:8080/baidu?pn=0", false},
+        {"host as user information", "http://engine.test@evil.example/", false},
+        {"local file", "file:///etc/engine.test", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.sources.clear();
+        view.requested.clear();
+        view.snapshotFor = [&](const std::string& url) {
+            if (url == Url("K1", 0)) {
+                return Page("FAX:0571-7000001\r\n" + G("下一页>"), c.location);
+            }
+            return Page("FAX:0571-7000002\r\n", url);
+        };
+        RunAll();
+        if (c.harvested) {
+            EXPECT_THAT(window.results, ElementsAre("0571-7000001", "0571-7000002", "0571-7000002"));
+            EXPECT_THAT(view.requested, ElementsAre(Url("K1", 0), Url("K1", 10), Url("K2", 0)));
+        } else {
+            EXPECT_THAT(window.results, ElementsAre("0571-7000002"));
+            EXPECT_THAT(view.requested, ElementsAre(Url("K1", 0), Url("K2", 0)));
+        }
+        EXPECT_EQ(window.panels[6], G("搜索已经结束！"));
+    }
+
+    // A verification host is recognised before the host check, and the page
+    // is handed to the user with its scripts on.
+    view.requested.clear();
+    view.snapshotFor = [](const std::string& url) {
+        return Page(G("网络不给力，请稍后重试"),
+                    url == Url("K1", 0) ? "https://wappass.baidu.com/static/captcha" : url);
+    };
+    RunAll();
+    EXPECT_THAT(view.requested, ElementsAre(Url("K1", 0)));
+    EXPECT_EQ(window.panels[6], G("搜索引擎要求验证，搜索已中断！"));
+    EXPECT_EQ(view.scriptsAllowed, 1);
+}
+
+// Numbers are credited to the address the text was taken from, which is the
+// requested one unless the engine moved the view on its own host.
+TEST_F(SearchRunSnapshotTest, NumbersAreCreditedToTheAddressTheTextCameFrom) {
+    const std::string moved = "https://engine.test/s?wd=K2&pn=0";
+    view.snapshotFor = [&](const std::string& url) {
+        if (url == Url("K1", 0)) {
+            return Page("FAX:0571-7000001\r\n", "");
+        }
+        return Page("FAX:0571-7000002\r\n", moved);
+    };
+    RunAll();
+    EXPECT_THAT(window.results, ElementsAre("0571-7000001", "0571-7000002"));
+    EXPECT_THAT(ResultUrls(), ElementsAre(Url("K1", 0), moved));
+    ASSERT_EQ(window.sources.size(), 2U);
+    EXPECT_EQ(window.sources[1].keyword, "K2");
+    EXPECT_EQ(window.sources[1].pageOffset, 0);
+}
+
 }  // namespace
 }  // namespace tavrisk

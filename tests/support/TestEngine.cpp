@@ -41,6 +41,45 @@ void SendAll(int fd, const std::string& data) {
     }
 }
 
+// A result page with a hostile addition just before </body>.
+std::string HostilePage(std::string page, TestEngine::BadAnswer how, const std::string& elsewhere) {
+    using Bad = TestEngine::BadAnswer;
+    std::string head;
+    std::string script;
+    switch (how) {
+        case Bad::Dialogs:
+            script = "alert('hi');confirm('sure?');prompt('name?');document.title='after dialogs';";
+            break;
+        case Bad::HangsRenderer:
+            script = "setTimeout(function(){for(;;){}},500);";
+            break;
+        case Bad::ScriptRedirect:
+            script = "location.href='" + elsewhere + "';";
+            break;
+        case Bad::MetaRefresh:
+            head = "<meta http-equiv=\"refresh\" content=\"0;url=" + elsewhere + "\">";
+            break;
+        case Bad::FakeInnerText:
+            script = "Object.defineProperty(HTMLElement.prototype,'innerText',{get:function(){return '" +
+                     ToGbk("传真：") + TestEngine::ForgedNumber() + "';}});";
+            break;
+        case Bad::ConsoleEscape:
+            script = "console.error('\\x1b]0;" + TestEngine::ConsoleMarker() +
+                     "\\x07\\x1b[2J\\nkeyword 9 of 9, page 9, 999 numbers found');console.log('" +
+                     TestEngine::ConsoleMarker() + "');";
+            break;
+        default:
+            break;
+    }
+    if (!head.empty()) {
+        page.insert(page.find("</head>"), head);
+    }
+    if (!script.empty()) {
+        page.insert(page.find("</body>"), "<script>" + script + "</script>");
+    }
+    return page;
+}
+
 }  // namespace
 
 std::string DecodeQueryValue(const std::string& value) {
@@ -234,6 +273,15 @@ std::string TestEngine::FormPage(const std::string& target, const std::string& w
     return html;
 }
 
+std::string TestEngine::ElsewhereUrl() const {
+    return "http://localhost:" + std::to_string(port_) + "/elsewhere";
+}
+
+std::size_t TestEngine::ElsewhereRequests() const {
+    const std::lock_guard lock(mutex_);
+    return elsewhereRequests_;
+}
+
 std::string TestEngine::PageFor(const std::string& target) const {
     const std::string word = DecodeQueryValue(QueryParameter(target, "word"));
     const int pn = std::atoi(QueryParameter(target, "pn").c_str());
@@ -345,6 +393,15 @@ void TestEngine::Answer(int connection) {
                 body += line;
             }
             body += ToGbk("<p>传真：") + BadPageNumber() + "</p>";
+        } else if (bad == BadAnswer::MovedElsewhere) {
+            status = "302 Found";
+            extraHeaders = "Location: " + ElsewhereUrl() + "\r\n";
+        } else if (bad == BadAnswer::Unauthorized) {
+            status = "401 Unauthorized";
+            extraHeaders = "WWW-Authenticate: Basic realm=\"engine\"\r\n";
+            body = "<!DOCTYPE html><html><body><p>401 Authorization Required</p></body></html>";
+        } else if (bad.has_value() && bad != BadAnswer::EmptyPage && bad != BadAnswer::NotGbk) {
+            body = HostilePage(PageFor(target), *bad, ElsewhereUrl());
         } else if (bad == BadAnswer::NotGbk) {
             body = std::string("<p>\xFF\x80\xB4</p><p>\x81</p><p>\xFE\xFE\xFE</p><p>", 31) + ToGbk("传真：") +
                    BadPageNumber() + "\xB4</p>";
@@ -356,6 +413,14 @@ void TestEngine::Answer(int connection) {
         } else {
             body = PageFor(target);
         }
+    } else if (target.rfind("/elsewhere", 0) == 0) {
+        {
+            const std::lock_guard lock(mutex_);
+            ++elsewhereRequests_;
+        }
+        body = "<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>elsewhere</title></head><body><p>" +
+               ToGbk("传真：") + ElsewhereNumber() + "</p><p>" + ToGbk("<a href=\"#\">下一页&gt;</a>") +
+               "</p></body></html>";
     } else if (target.rfind("/wappass/captcha", 0) == 0) {
         body = "<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>" + ToGbk("百度安全验证") +
                "</title></head><body><h1>" + ToGbk("百度安全验证") + "</h1><p>" +

@@ -34,10 +34,31 @@ public:
         NotGbk,        // bytes that are not GBK around a fax line
         RedirectLoop,  // 302 to the same address, again and again
         NoAnswer,      // the connection is closed without a reply
+        // Hostile pages: the keyword's normal result page with something
+        // added, or an answer that leads away from the engine.
+        Dialogs,         // scripts open alert, confirm and prompt boxes
+        HangsRenderer,   // a script loops for ever half a second after the load
+        ScriptRedirect,  // a script sends the view to ElsewhereUrl()
+        MetaRefresh,     // a meta refresh sends the view to ElsewhereUrl()
+        MovedElsewhere,  // 302 to ElsewhereUrl(), another host
+        FakeInnerText,   // a script redefines innerText to show a forged fax line
+        ConsoleEscape,   // a script writes terminal escapes and a forged progress line to the console
+        Unauthorized,    // 401 asking for a user name and password
     };
     void AnswerBadly(const std::string& word, BadAnswer how);
     // The fax number that the huge and the not-GBK pages carry.
     static std::string BadPageNumber() { return "0571-7654321"; }
+    // The fax number of the page on another host that hostile pages lead to,
+    // and the one a forged innerText shows.
+    static std::string ElsewhereNumber() { return "0571-5555555"; }
+    static std::string ForgedNumber() { return "0571-6666666"; }
+    // "http://localhost:PORT/elsewhere": this server under another host name;
+    // the page there shows ElsewhereNumber() and a "下一页>" link.
+    [[nodiscard]] std::string ElsewhereUrl() const;
+    // How many times the page on the other host was requested.
+    [[nodiscard]] std::size_t ElsewhereRequests() const;
+    // Text that the console-escape page writes to the console.
+    static std::string ConsoleMarker() { return "PWNED"; }
 
     // From the request after the first `answered` ones on, the engine asks for
     // verification: every /baidu request is redirected to /wappass/captcha,
@@ -97,6 +118,7 @@ private:
     VerificationForm verificationForm_ = VerificationForm::Redirect;
     std::vector<std::string> requests_;
     std::size_t verifyAfter_ = SIZE_MAX;
+    std::size_t elsewhereRequests_ = 0;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
