@@ -5,10 +5,13 @@
 #include "platform/Error.h"
 
 #include <QAuthenticator>
+#include <QEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariant>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -145,6 +148,14 @@ void WebViewPage::EnsureView() {
                 RefuseCredentials(authenticator);
             });
     connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { unresponsive_ = true; });
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        // A load cut off by the next request, or a server's own error page
+        // (an HTTP status), is no failure to tell.
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.url() == requested_ &&
+            info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+            ShowLoadFailure(info.url().toDisplayString(), info.errorString());
+        }
+    });
     view_->setPage(page);
     view_->show();
     connect(view_, &QWebEngineView::loadProgress, this, &WebViewPage::RequestSnapshot);
@@ -177,6 +188,8 @@ void WebViewPage::Navigate(const std::string& url) {
         DropView();
     }
     EnsureView();
+    requested_ = target;
+    HideLoadFailure();
     QWebEnginePage* page = view_->page();
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     StampNextDocuments();
@@ -235,6 +248,41 @@ void WebViewPage::StampNextDocuments() {
 
 QWebEngineView* WebViewPage::View() const {
     return view_;
+}
+
+QString WebViewPage::FailureNotice() const {
+    return failureNotice_ && failureNotice_->isVisible() ? failureNotice_->text() : QString();
+}
+
+void WebViewPage::ShowLoadFailure(const QString& url, const QString& reason) {
+    if (!view_) {
+        return;
+    }
+    if (!failureNotice_) {
+        failureNotice_ = new QLabel(view_);
+        failureNotice_->setAlignment(Qt::AlignCenter);
+        failureNotice_->setWordWrap(true);
+        failureNotice_->setTextFormat(Qt::PlainText);
+        failureNotice_->setAutoFillBackground(true);
+        view_->installEventFilter(this);
+    }
+    failureNotice_->setText(QStringLiteral("无法访问此网站\n\n") + url + QStringLiteral("\n") + reason);
+    failureNotice_->setGeometry(view_->rect());
+    failureNotice_->raise();
+    failureNotice_->show();
+}
+
+void WebViewPage::HideLoadFailure() {
+    if (failureNotice_) {
+        failureNotice_->hide();
+    }
+}
+
+bool WebViewPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::Resize && failureNotice_) {
+        failureNotice_->setGeometry(view_->rect());
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void WebViewPage::NoteDialog(const std::string& url) {

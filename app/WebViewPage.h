@@ -6,11 +6,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+class QLabel;
 class QWebEngineView;
 class QWidget;
 
@@ -87,6 +89,11 @@ public:
     // document and those that failed (no such host, refused, no answer, ...).
     [[nodiscard]] int LoadsSucceeded() const { return loadsSucceeded_; }
     [[nodiscard]] int LoadsFailed() const { return loadsFailed_; }
+    // The notice shown over the view while the page requested last could not
+    // be loaded at all (no such host, refused, no answer); empty otherwise.
+    // The browser's own error page needs scripts, which are off while the run
+    // reads pages, so the view says it itself.
+    [[nodiscard]] QString FailureNotice() const;
     // Whether the view's renderer is given up (crashed or not answering).
     [[nodiscard]] bool Unresponsive() const { return unresponsive_; }
     void SetUnansweredLimitMs(int ms) { unansweredLimitMs_ = ms; }
@@ -97,9 +104,14 @@ private:
     void StampNextDocuments();
     void RequestSnapshot();
     void NoteDialog(const std::string& url);
+    void ShowLoadFailure(const QString& url, const QString& reason);
+    void HideLoadFailure();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<QWidget> host_;
     QPointer<QWebEngineView> view_;
+    QPointer<QLabel> failureNotice_;  // a child of view_, over the page
+    QUrl requested_;                  // the address asked for last
     bool ownsView_ = false;
     QTimer refresh_;
     PageSnapshot snapshot_;

@@ -1,7 +1,6 @@
 #include "app/WebEngineLocale.h"
 
 #include "app/WebViewPage.h"
-#include "platform/TextCodec.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -82,27 +81,37 @@ int ClosedPort() {
     return ntohs(address.sin_port);
 }
 
-// An engine that cannot be reached: the view shows its own error page.
-TEST(WebEngineLocale, TheErrorPageOfAnUnreachableAddressIsChinese) {
+// An engine that cannot be reached. While the run reads pages their scripts
+// are off, and the browser's own error page, which is drawn by script, stays
+// blank: the view says in Chinese what happened, until the next page is asked for.
+TEST(WebEngineLocale, AnUnreachableAddressIsToldInChinese) {
     App();
     QWidget host;
+    host.resize(640, 480);
+    host.show();
     WebViewPage view(&host);
-    view.Navigate("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/");
+    const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    view.Navigate(url);
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!view.PageText().empty()) {
+        if (!view.FailureNotice().isEmpty()) {
             loop.quit();
         }
     });
     poll.start(50);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);  // a guard against a hang only
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // a guard against a hang only
     loop.exec();
 
-    const std::string text = FromGbk(view.PageText());
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.find("This site can"), std::string::npos) << text;
-    EXPECT_NE(text.find("无法访问此网站"), std::string::npos) << text;
+    const QString notice = view.FailureNotice();
+    ASSERT_FALSE(notice.isEmpty()) << "no notice came for " << url;
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("无法访问此网站"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QString::fromStdString(url))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("This site can"))) << notice.toStdString();
+
+    // The next request takes the notice away at once.
+    view.Navigate("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/next");
+    EXPECT_TRUE(view.FailureNotice().isEmpty());
 }
 
 }  // namespace
