@@ -153,7 +153,7 @@ void WebViewPage::EnsureView() {
         // (an HTTP status), is no failure to tell.
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.url() == requested_ &&
             info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) {
-            ShowLoadFailure(info.url().toDisplayString(), info.errorString());
+            ShowLoadFailure(QString::fromLatin1(info.url().toEncoded()), info.errorString());
         }
     });
     view_->setPage(page);
