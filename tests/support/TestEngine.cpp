@@ -388,8 +388,9 @@ void TestEngine::Answer(int connection) {
         }
         if (bad == BadAnswer::HugePage) {
             const std::string line = ToGbk("<p>公司简介 产品 服务 联系我们 ") + std::string(100, 'x') + "</p>\n";
-            body.reserve(6 * 1024 * 1024 + 256);
-            while (body.size() < 6 * 1024 * 1024) {
+            constexpr std::size_t kHugeBytes = std::size_t{6} * 1024 * 1024;
+            body.reserve(kHugeBytes + 256);
+            while (body.size() < kHugeBytes) {
                 body += line;
             }
             body += ToGbk("<p>传真：") + BadPageNumber() + "</p>";
