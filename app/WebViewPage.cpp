@@ -279,8 +279,10 @@ void WebViewPage::HideLoadFailure() {
 }
 
 bool WebViewPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_ && event->type() == QEvent::Resize && failureNotice_) {
-        failureNotice_->setGeometry(view_->rect());
+    // The notice follows the size of the view it lies on (its parent); the
+    // view may be half destroyed when it sends other events.
+    if (event->type() == QEvent::Resize && failureNotice_ && watched == failureNotice_->parent()) {
+        failureNotice_->setGeometry(failureNotice_->parentWidget()->rect());
     }
     return QObject::eventFilter(watched, event);
 }
