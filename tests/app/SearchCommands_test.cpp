@@ -413,7 +413,14 @@ TEST_F(SearchCommandsTest, TodaysVerificationPagesEndTheRunInItsPlace) {
         EXPECT_EQ(Panel(6), QStringLiteral("搜索引擎要求验证，搜索已中断！"));
         ASSERT_EQ(boxes.asked.size(), 2U);
         EXPECT_EQ(boxes.asked[1].kind, QStringLiteral("information"));
-        EXPECT_EQ(engine.Requests().size(), 2U);
+        // The first page, the verification page and, at most, that page once
+        // more: shown again with its scripts on, for the user to complete.
+        const std::vector<std::string> requests = engine.Requests();
+        ASSERT_GE(requests.size(), 2U);
+        EXPECT_LE(requests.size(), 3U);
+        for (std::size_t i = 2; i < requests.size(); ++i) {
+            EXPECT_EQ(requests[i], requests[1]);
+        }
         EXPECT_EQ(form.ListModel->Count(), 2U);  // the first page was harvested
         EXPECT_TRUE(form.SpeedButton2->isEnabled());
         // Shown at the query's own address, for the user to complete.
