@@ -590,8 +590,8 @@ int CheckEngine(const HarvestOptions& options, std::ostream& err) {
     try {
         const QueryTemplate address =
             options.urlTemplate.empty() ? QueryTemplate() : QueryTemplate::Parse(options.urlTemplate);
-        const std::string url = BuildPageUrl(address.Base(options.checkKeyword, options.host), 0,
-                                             address.Tail(options.checkKeyword, options.host));
+        const QueryTemplate::KeywordAddress first = address.ForKeyword(options.checkKeyword, options.host);
+        const std::string url = BuildPageUrl(first.base, 0, first.tail);
         WebViewPage view(nullptr);
         view.Navigate(url);
         QEventLoop loop;

@@ -58,10 +58,9 @@ public:
 
     void Print(const std::vector<std::string>& lines) {
         for (const auto& line : lines) {
-            const std::string base = address_.Base(line, host_);
-            const std::string tail = address_.Tail(line, host_);
+            const QueryTemplate::KeywordAddress address = address_.ForKeyword(line, host_);
             for (int page = 0; page < pages_; ++page) {
-                const std::string url = BuildPageUrl(base, page * 10, tail);
+                const std::string url = BuildPageUrl(address.base, page * 10, address.tail);
                 out_.write(url.data(), static_cast<std::streamsize>(url.size()));
                 out_.put('\n');
             }

@@ -83,12 +83,9 @@ QueryTemplate QueryTemplate::Parse(std::string_view text) {
     return QueryTemplate(text);
 }
 
-std::string QueryTemplate::Base(std::string_view keywordLine, std::string_view host) const {
-    return Fill(Fill(before_, "{host}", host), "{word}", UrlEncodeKeyword(TrimKeywordLine(keywordLine)));
-}
-
-std::string QueryTemplate::Tail(std::string_view keywordLine, std::string_view host) const {
-    return Fill(Fill(after_, "{host}", host), "{word}", UrlEncodeKeyword(TrimKeywordLine(keywordLine)));
+QueryTemplate::KeywordAddress QueryTemplate::ForKeyword(std::string_view keywordLine, std::string_view host) const {
+    const std::string word = UrlEncodeKeyword(TrimKeywordLine(keywordLine));
+    return {Fill(Fill(before_, "{host}", host), "{word}", word), Fill(Fill(after_, "{host}", host), "{word}", word)};
 }
 
 }  // namespace tavrisk

@@ -56,10 +56,7 @@ std::string BuildQueryBase(std::string_view keywordLine, std::string_view search
 }
 
 std::string BuildPageUrl(std::string_view queryBase, int pageOffset) {
-    std::string url(queryBase);
-    url.append(std::to_string(pageOffset));
-    url.append("&cl=3");
-    return url;
+    return BuildPageUrl(queryBase, pageOffset, "&cl=3");
 }
 
 std::string BuildPageUrl(std::string_view queryBase, int pageOffset, std::string_view queryTail) {

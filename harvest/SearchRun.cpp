@@ -263,8 +263,9 @@ void SearchRun::StartKeyword() {
     const std::string& line = fields_.KeywordList.Item(static_cast<std::size_t>(fields_.NextKeywordIndex));
     ++fields_.NextKeywordIndex;
     CurrentKeyword = line;
-    QueryBase = address_.Base(line, fields_.SearchHost);
-    QueryTail = address_.Tail(line, fields_.SearchHost);
+    QueryTemplate::KeywordAddress address = address_.ForKeyword(line, fields_.SearchHost);
+    QueryBase = std::move(address.base);
+    QueryTail = std::move(address.tail);
 }
 
 void SearchRun::RequestPage() {

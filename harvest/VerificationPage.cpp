@@ -1,5 +1,6 @@
 #include "harvest/VerificationPage.h"
 
+#include "harvest/QueryUrl.h"
 #include "harvest/SearchRun.h"
 #include "platform/TextCodec.h"
 
@@ -24,17 +25,6 @@ std::string_view HostAndPath(std::string_view location) {
         location.remove_prefix(scheme + 3);
     }
     return location.substr(0, location.find_first_of("?#"));
-}
-
-// Without blanks (bytes up to 0x20) at either end.
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 bool EndsWith(std::string_view text, std::string_view end) {
@@ -71,14 +61,14 @@ bool IsVerificationPage(const PageSnapshot& page, std::string_view query) {
     static const std::string kSecurityCheck = ToGbk("百度安全验证");
     static const std::string kResultTitleEnd = ToGbk("_百度搜索");
     static const std::string kWords[] = {kSecurityCheck, ToGbk("请完成验证"), ToGbk("请完成下方验证")};
-    if (Trimmed(page.Title) == kSecurityCheck) {
+    if (TrimKeywordLine(page.Title) == kSecurityCheck) {
         return true;
     }
     const std::string_view where = HostAndPath(page.Location);
     if (ContainsNoCase(where, "wappass") || ContainsNoCase(where, "captcha")) {
         return true;
     }
-    if (EndsWith(Trimmed(page.Title), kResultTitleEnd) || page.NextLink != NextPageLink::None) {
+    if (EndsWith(TrimKeywordLine(page.Title), kResultTitleEnd) || page.NextLink != NextPageLink::None) {
         return false;
     }
     const std::string text = WithoutQuery(page.Text, query);

@@ -13,7 +13,8 @@ namespace tavrisk {
 namespace {
 
 std::string PageUrl(const QueryTemplate& address, std::string_view line, std::string_view host, int pn) {
-    return BuildPageUrl(address.Base(line, host), pn, address.Tail(line, host));
+    const QueryTemplate::KeywordAddress parts = address.ForKeyword(line, host);
+    return BuildPageUrl(parts.base, pn, parts.tail);
 }
 
 TEST(QueryTemplate, TheDefaultGivesTheFixedAddressByteForByte) {
@@ -33,7 +34,7 @@ TEST(QueryTemplate, TheDefaultGivesTheFixedAddressByteForByte) {
             EXPECT_EQ(PageUrl(address, line, "www.baidu.com", pn),
                       BuildPageUrl(BuildQueryBase(line, "www.baidu.com"), pn));
         }
-        EXPECT_EQ(address.Base(line, "h:1"), BuildQueryBase(line, "h:1"));
+        EXPECT_EQ(address.ForKeyword(line, "h:1").base, BuildQueryBase(line, "h:1"));
     }
     EXPECT_EQ(PageUrl(QueryTemplate::Parse(QueryTemplate::kDefault), "a b", "h", 10),
               "http://h/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=a+b&pn=10&cl=3");
