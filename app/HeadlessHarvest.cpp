@@ -55,6 +55,16 @@ bool ParseWhole(const std::string& text, int low, int high, int& value) {
     return true;
 }
 
+// A bad command line: the reason and where to read more.
+void UsageError(std::ostream& err, const std::string& why) {
+    err << "tavrisk-harvest: " << why << "\nTry 'tavrisk-harvest --help'." << std::endl;
+}
+
+// An error as the program reports it (the error box's text, in UTF-8).
+void ReportError(std::ostream& err, const std::string& gbkMessage) {
+    err << "tavrisk-harvest: " << FromGbk(ErrorBoxText(gbkMessage)) << std::endl;
+}
+
 // The Import command's steps for the file named on the command line.
 class HarvestImport : public KeywordImportWindow {
 public:
@@ -120,7 +130,7 @@ std::string HarvestUsage() {
 
 HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestOptions& options, std::ostream& err) {
     const auto invalid = [&err](const std::string& why) {
-        err << "tavrisk-harvest: " << why << "\nTry 'tavrisk-harvest --help'.\n";
+        UsageError(err, why);
         return HarvestArgs::Invalid;
     };
     bool haveFile = false;
@@ -128,12 +138,6 @@ HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestO
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             return HarvestArgs::Help;
-        }
-        if (const std::optional<HarvestArgs> engine = ParseEngineArgument(args, i, options, err)) {
-            if (*engine == HarvestArgs::Invalid) {
-                return *engine;
-            }
-            continue;
         }
         if (arg == "--dedupe") {
             options.dedupe = true;
@@ -143,7 +147,8 @@ HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestO
             options.tsv = true;
             continue;
         }
-        if (arg == "--host" || arg == "--start" || arg == "--interval" || arg == "--pages" || arg == "-o") {
+        if (arg == "--host" || arg == "--start" || arg == "--interval" || arg == "--pages" || arg == "-o" ||
+            arg == "--url-template" || arg == "--check") {
             if (i + 1 == args.size()) {
                 return invalid(arg + " needs a value");
             }
@@ -163,6 +168,16 @@ HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestO
                 if (!ParseWhole(value, 1, 76, options.pages)) {
                     return invalid("--pages takes a whole number from 1 to 76, not " + value);
                 }
+            } else if (arg == "--check") {
+                options.checking = true;
+                options.checkKeyword = ArgumentToGbk(value);
+            } else if (arg == "--url-template") {
+                try {
+                    QueryTemplate::Parse(value);
+                } catch (const SystemError& e) {
+                    return invalid(FromGbk(e.Message()));
+                }
+                options.urlTemplate = value;
             } else {
                 options.output = value;
             }
@@ -260,8 +275,8 @@ void HeadlessHarvest::OpenOutput() {
     if (fstat(output_.Descriptor(), &output) == 0 && stat(options_.keywordFile.c_str(), &keywords) == 0 &&
         output.st_dev == keywords.st_dev && output.st_ino == keywords.st_ino) {
         output_.Close();
-        err_ << "tavrisk-harvest: -o " << options_.output << " is the keyword file " << options_.keywordFile
-             << "; the numbers need a file of their own\nTry 'tavrisk-harvest --help'." << std::endl;
+        UsageError(err_, "-o " + options_.output + " is the keyword file " + options_.keywordFile +
+                             "; the numbers need a file of their own");
         End(2);
     }
 }
@@ -272,13 +287,19 @@ void HeadlessHarvest::Interrupt() {
     }
     timer_.SetEnabled(false);
     const int index = nextKeywordIndex_ > 0 ? nextKeywordIndex_ - 1 : 0;
-    err_ << "tavrisk-harvest: interrupted at keyword " << index + 1 << " of " << keywords_.Count();
+    err_ << "tavrisk-harvest: interrupted at ";
+    TellPlace(index);
+    err_ << "Resume with --start " << index << std::endl;
+    End(kExitInterrupted);
+}
+
+void HeadlessHarvest::TellPlace(int index) {
+    err_ << "keyword " << index + 1 << " of " << keywords_.Count();
     if (static_cast<std::size_t>(index) < keywords_.Count()) {
         err_ << " (" << FromGbk(keywords_.Item(static_cast<std::size_t>(index))) << "), page "
              << run_.PageOffset / SearchRun::kPageStep;
     }
-    err_ << "; " << foundCount_ << " numbers found.\nResume with --start " << index << std::endl;
-    End(kExitInterrupted);
+    err_ << "; " << foundCount_ << " numbers found.\n";
 }
 
 void HeadlessHarvest::HandleSignal(int signal) {
@@ -318,7 +339,7 @@ void HeadlessHarvest::Tick() {
 }
 
 void HeadlessHarvest::Fail(const std::string& gbkMessage) {
-    err_ << "tavrisk-harvest: " << FromGbk(ErrorBoxText(gbkMessage)) << std::endl;
+    ReportError(err_, gbkMessage);
     End(1);
 }
 
@@ -365,11 +386,9 @@ void HeadlessHarvest::SetPanelText(int panel, const std::string& text) {
         } else if (text == VerificationPanelText()) {
             // The run has stepped back to the interrupted keyword.
             const int index = nextKeywordIndex_;
-            err_ << "tavrisk-harvest: the search engine asked for verification at keyword " << index + 1 << " of "
-                 << keywords_.Count() << " (" << FromGbk(keywords_.Item(static_cast<std::size_t>(index))) << "), page "
-                 << run_.PageOffset / SearchRun::kPageStep << "; " << foundCount_
-                 << " numbers found.\nComplete the verification in a browser, then resume with --start " << index
-                 << std::endl;
+            err_ << "tavrisk-harvest: the search engine asked for verification at ";
+            TellPlace(index);
+            err_ << "Complete the verification in a browser, then resume with --start " << index << std::endl;
             End(kExitVerification);
         } else if (text == kStopping) {
             err_ << FromGbk(text) << std::endl;
@@ -495,34 +514,6 @@ std::string ArgumentToGbk(const std::string& argument) {
     return Gbk(text);
 }
 
-std::optional<HarvestArgs> ParseEngineArgument(const std::vector<std::string>& args, std::size_t& i,
-                                               HarvestOptions& options, std::ostream& err) {
-    const std::string& arg = args[i];
-    if (arg != "--url-template" && arg != "--check") {
-        return std::nullopt;
-    }
-    const auto invalid = [&err](const std::string& why) {
-        err << "tavrisk-harvest: " << why << "\nTry 'tavrisk-harvest --help'.\n";
-        return HarvestArgs::Invalid;
-    };
-    if (i + 1 == args.size()) {
-        return invalid(arg + " needs a value");
-    }
-    const std::string& value = args[++i];
-    if (arg == "--check") {
-        options.checking = true;
-        options.checkKeyword = ArgumentToGbk(value);
-        return HarvestArgs::Run;
-    }
-    try {
-        QueryTemplate::Parse(value);
-    } catch (const SystemError& e) {
-        return invalid(FromGbk(e.Message()));
-    }
-    options.urlTemplate = value;
-    return HarvestArgs::Run;
-}
-
 namespace {
 
 // The numbers a page's lines give, in page order.
@@ -536,17 +527,12 @@ public:
 
 int ReportEngineCheck(const std::string& url, bool loaded, const PageSnapshot& page, const std::string& keyword,
                       std::ostream& err) {
-    const std::string& text = page.Text;
-    const std::vector<std::string> lines = CutPageLines(std::string_view(text).substr(0, text.find('\0')));
+    const std::vector<std::string> lines = PageTextLines(page.Text);
     SeenNumbers seen;
     CollectedNumbers found;
     ExtractFaxNumbers(lines, seen, false, found);
-    bool marker = false;
-    for (const std::string& line : lines) {
-        marker = marker || line.find(NextPageMarker()) != std::string::npos;
-    }
     const bool verification = IsVerificationPage(page, TrimKeywordLine(keyword));
-    const bool next = marker || page.NextLink != NextPageLink::None;
+    const bool next = ShowsNextPage(lines, page.NextLink);
 
     err << "tavrisk-harvest --check: " << FromGbk(keyword) << '\n'
         << "  requested:     " << url << '\n'
@@ -615,7 +601,7 @@ int CheckEngine(const HarvestOptions& options, std::ostream& err) {
         loop.exec();
         return ReportEngineCheck(url, loaded, view.Snapshot(), options.checkKeyword, err);
     } catch (const SystemError& e) {
-        err << "tavrisk-harvest: " << FromGbk(ErrorBoxText(e.Message())) << std::endl;
+        ReportError(err, e.Message());
         return 1;
     }
 }

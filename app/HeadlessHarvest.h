@@ -42,10 +42,6 @@ inline constexpr int kExitInterrupted = 4;
 
 // Reads the arguments after the program's name. Invalid: the reason is on err.
 HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestOptions& options, std::ostream& err);
-// Reads --url-template or --check at args[i], moving i to its value. Nothing
-// when args[i] is neither; Invalid (the reason on err) for a bad value.
-std::optional<HarvestArgs> ParseEngineArgument(const std::vector<std::string>& args, std::size_t& i,
-                                               HarvestOptions& options, std::ostream& err);
 // A command-line argument in the terminal's encoding as GBK: UTF-8 text is
 // converted; bytes that are not UTF-8 are taken to be GBK already.
 std::string ArgumentToGbk(const std::string& argument);
@@ -101,6 +97,9 @@ private:
     void Tick();
     void End(int exitCode);
     void Fail(const std::string& gbkMessage);
+    // "keyword i of n (the keyword), page p; f numbers found." and a line end,
+    // for the keyword at index (0-based).
+    void TellPlace(int index);
     // Opens the -o file, refusing the keyword file itself.
     void OpenOutput();
     // Writes to standard output; raises "Stream write error" when it fails.

@@ -62,6 +62,24 @@ const std::string& NextPageMarker() {
     return Texts().nextPage;
 }
 
+std::vector<std::string> PageTextLines(std::string_view text) {
+    return CutPageLines(text.substr(0, text.find('\0')));
+}
+
+bool ShowsNextPage(const std::vector<std::string>& lines, NextPageLink link) {
+    // The view's own reading of the document comes first: the engine writes
+    // its next link in forms whose text is not the marker.
+    if (link != NextPageLink::None) {
+        return true;
+    }
+    for (const std::string& line : lines) {
+        if (line.find(Texts().nextPage) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 SearchRun::SearchRun(RunWindow& window, PageSource& view, StepTimer& timer, RunServices services, RunFields fields)
     : window_(window), view_(view), timer_(timer), services_(std::move(services)), fields_(fields) {}
 
@@ -135,28 +153,15 @@ void SearchRun::Timer1Timer() {
 
 void SearchRun::HarvestPage() {
     const PageSnapshot page = ReadablePage(view_.Snapshot());
-    const std::string& text = page.Text;
     if (IsVerificationPage(page, TrimKeywordLine(CurrentKeyword))) {
         StopForVerification();
         return;
     }
-    // The text control takes the text up to its first 0x00 byte. A document
-    // the view was taken to away from the engine is not read at all.
-    std::vector<std::string> lines;
+    // A document the view was taken to away from the engine is not read at all.
     const bool onSearchHost = page.Location.empty() || IsOnSearchHost(page.Location, fields_.SearchHost);
-    if (onSearchHost) {
-        lines = CutPageLines(std::string_view(text).substr(0, text.find('\0')));
-    }
+    std::vector<std::string> lines = onSearchHost ? PageTextLines(page.Text) : std::vector<std::string>();
     PageLocation = page.Location;
-    // The view's own reading of the document comes first: the engine writes its
-    // next link in forms whose text is not the marker.
-    MorePages = onSearchHost && page.NextLink != NextPageLink::None;
-    for (const std::string& line : lines) {
-        if (line.find(Texts().nextPage) != std::string::npos) {
-            MorePages = true;
-            break;
-        }
-    }
+    MorePages = onSearchHost && ShowsNextPage(lines, page.NextLink);
     const int pageLimit = Clamp(window_.PageLimit(), kMinPages, kMaxPages);
     if (PageOffset >= pageLimit * kPageStep) {
         MorePages = false;

@@ -10,7 +10,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tavrisk {
 
@@ -169,5 +171,12 @@ private:
 
 // Texts of the run (GBK).
 const std::string& NextPageMarker();  // 下一页>
+
+// A page's text as a run reads it: up to its first 0x00 byte (where the text
+// control stops), cut into lines at CR LF.
+std::vector<std::string> PageTextLines(std::string_view text);
+// Whether a page shows a further result page: a line holding the marker, or
+// the view's own reading of the document's next link.
+bool ShowsNextPage(const std::vector<std::string>& lines, NextPageLink link);
 
 }  // namespace tavrisk
