@@ -4,8 +4,6 @@
 #include "app/MainWindow.h"
 #include "app/Texts.h"
 
-#include <QCoreApplication>
-
 namespace tavrisk::app {
 
 void TForm1::SpeedButton6Click() {
@@ -14,8 +12,7 @@ void TForm1::SpeedButton6Click() {
         if (Form3 == nullptr) {
             Form3 = new TForm3(this);
         }
-        Form3->ExeDir =
-            Places.dialogFolder.empty() ? QsToPath(QCoreApplication::applicationDirPath()) + "/" : Places.dialogFolder;
+        Form3->ExeDir = Places.dialogFolder;
         Form3->exec();
     });
 }

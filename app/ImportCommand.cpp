@@ -8,7 +8,6 @@
 #include "app/Texts.h"
 #include "files/KeywordImport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -30,7 +29,7 @@ public:
     std::optional<std::string> ChooseKeywordFile(const std::string& folder) override {
         FileDialogOptions OpenDialog1{QStringLiteral("导入关键字列表文件"),
                                       QStringLiteral("Text files(*.txt);;All files(*.*)"), QStringLiteral("txt"),
-                                      folder.empty() ? QCoreApplication::applicationDirPath() : PathToQs(folder)};
+                                      PathToQs(folder)};
         // The name may be of a file that does not exist yet.
         OpenDialog1.mustExist = false;
         // The last file chosen is proposed again when it lies in this folder.

@@ -43,7 +43,7 @@ SearchSession::SearchSession(TForm1& form)
     // and the first one is told in the progress panel.
     WebBrowser1.OnPageDialog = [this](const std::string& /*url*/) {
         static const std::string kNote = ToGbk("网页要求弹出的对话框已被自动关闭");
-        SetPanelText(6, kNote);
+        SetPanelText(kRunMessagePanel, kNote);
     };
 }
 

@@ -12,7 +12,6 @@
 #include "app/SpinEdit.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLineEdit>
 
 namespace tavrisk::app {
@@ -65,15 +64,12 @@ private:
 }  // namespace
 
 void TForm1::LoadSettings() {
-    if (ExeDir.empty()) {
-        ExeDir = QsToPath(QCoreApplication::applicationDirPath()) + "/";
-    }
-    SettingsFileName = SettingsFileNameOfExecutable(QsToPath(QCoreApplication::applicationFilePath()));
-    const IniFile file(Places.settingsFolder + SettingsFileName);
+    // One read of the file serves every key.
+    const IniText text = IniFile(Places.settingsFolder + SettingsFileName).Read();
     FormSettingsControls controls(*this);
-    tavrisk::LoadSettings(file, controls, NextKeywordIndex);
-    SearchHost = ReadSearchHost(file);
-    SearchAddress = ReadQueryAddress(file);
+    tavrisk::LoadSettings(text, controls, NextKeywordIndex);
+    SearchHost = ReadSearchHost(text);
+    SearchAddress = ReadQueryAddress(text);
     CheckSearchAddress();
 }
 

@@ -42,7 +42,10 @@ std::string SettingsFileNameOfExecutable(std::string_view executablePath) {
 
 void LoadSettings(const IniFile& file, SettingsControls& controls, int& nextKeywordIndex) {
     // One read of the file for all keys: a large shared file costs one pass.
-    const IniText text = file.Read();
+    LoadSettings(file.Read(), controls, nextKeywordIndex);
+}
+
+void LoadSettings(const IniText& text, SettingsControls& controls, int& nextKeywordIndex) {
     controls.SetKeywordFileText(text.ReadString(kSection, kFileName, ""));
     nextKeywordIndex = text.ReadInteger(kSection, kProcess, 0);
     controls.SetDeduplicate(LowByteSet(text.ReadInteger(kSection, kDeduplicate, 0)));
@@ -71,12 +74,20 @@ void SaveSettings(IniFile& file, const SettingsControls& controls, int& nextKeyw
 }
 
 std::string ReadSearchHost(const IniFile& file) {
-    std::string host = file.ReadString("engine", "host", "");
+    return ReadSearchHost(file.Read());
+}
+
+std::string ReadSearchHost(const IniText& text) {
+    std::string host = text.ReadString("engine", "host", "");
     return host.empty() ? std::string(kDefaultSearchHost) : host;
 }
 
 std::string ReadQueryAddress(const IniFile& file) {
-    return file.ReadString("engine", "url", "");
+    return ReadQueryAddress(file.Read());
+}
+
+std::string ReadQueryAddress(const IniText& text) {
+    return text.ReadString("engine", "url", "");
 }
 
 }  // namespace tavrisk

@@ -52,6 +52,7 @@ std::string SettingsFileNameOfExecutable(std::string_view executablePath);
 // spin edits are brought into their ranges; a box is checked when the
 // number's lowest 8 bits are not all zero. Never raises.
 void LoadSettings(const IniFile& file, SettingsControls& controls, int& nextKeywordIndex);
+void LoadSettings(const IniText& text, SettingsControls& controls, int& nextKeywordIndex);
 
 // Writes the options and the progress, key by key: a nextKeywordIndex of 0
 // first becomes 1 (and stays so), then "process" gets nextKeywordIndex - 1.
@@ -65,10 +66,12 @@ void SaveSettings(IniFile& file, const SettingsControls& controls, int& nextKeyw
 // kDefaultSearchHost when it is missing or empty. Read at start-up only;
 // nothing ever writes it.
 std::string ReadSearchHost(const IniFile& file);
+std::string ReadSearchHost(const IniText& text);
 
 // The engine's query address template: key "url" of section "engine", empty
 // when it is missing or empty (the fixed address then serves). Read at
 // start-up only; nothing ever writes it. The caller checks the template.
 std::string ReadQueryAddress(const IniFile& file);
+std::string ReadQueryAddress(const IniText& text);
 
 }  // namespace tavrisk
