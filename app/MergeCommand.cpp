@@ -1,9 +1,8 @@
 // The merge command of the main window: the window's side of
 // tavrisk::RunMergeCommand (dialogs, busy pointer, status panel).
-#include "app/MergeCommand.h"
-
 #include "app/ErrorGuard.h"
 #include "app/MainWindow.h"
+#include "app/MessageBoxes.h"
 #include "app/StatusBar.h"
 #include "app/Texts.h"
 #include "files/NumberMerge.h"
@@ -17,6 +16,17 @@ namespace {
 
 QString MergeFilter() {
     return QStringLiteral("文本文件(*.txt);;所有文件(*.*)");
+}
+
+// The merge's dialogs have no folder of their own: they open where they were
+// left. OpenDialog8: several existing files to merge.
+FileDialogOptions OpenDialog8() {
+    return {QStringLiteral("选择待合并的数据文件"), MergeFilter(), QStringLiteral("txt"), QString()};
+}
+
+// SaveDialog8: the file to write, with a question before replacing one.
+FileDialogOptions SaveDialog8() {
+    return {QStringLiteral("合并后的数据文件保存为"), MergeFilter(), QStringLiteral("txt"), QString()};
 }
 
 // Status panel 6 of the main window. The panel belongs to the status bar
@@ -68,15 +78,6 @@ private:
 };
 
 }  // namespace
-
-// No folder of their own: they open where they were left.
-FileDialogOptions OpenDialog8() {
-    return {QStringLiteral("选择待合并的数据文件"), MergeFilter(), QStringLiteral("txt"), QString()};
-}
-
-FileDialogOptions SaveDialog8() {
-    return {QStringLiteral("合并后的数据文件保存为"), MergeFilter(), QStringLiteral("txt"), QString()};
-}
 
 void TForm1::SpeedButton1Click() {
     Guarded(this, [this] {

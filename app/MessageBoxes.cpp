@@ -87,6 +87,19 @@ void CentreOnScreen(QWidget& box) {
     box.move(place.topLeft());
 }
 
+// The width a box needs so that a window manager's title bar shows its whole
+// caption: the caption in a bold title font, plus the bar's icon, buttons and
+// margins.
+int CaptionWidth(const QString& caption, const QFont& font) {
+    QFont bold(font);
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // The bar's icon and up to three buttons, each about a line high with
+    // room around it, and the margins at both ends.
+    const int button = metrics.height() + 8;
+    return metrics.horizontalAdvance(caption) + 4 * button + 24;
+}
+
 // A message box that tells a press of its own close box from a button (Qt
 // treats the close box like Esc, but the program gives them different
 // meanings), is centred on the screen, and is wide enough for its caption.
@@ -206,11 +219,10 @@ public:
             return QIdentityProxyModel::data(index, role);
         }
         const QModelIndex source = mapToSource(index);
-        const QLocale chinese(QLocale::Chinese, QLocale::China);
         switch (index.column()) {
             case 1:
                 if (!files->isDir(source)) {
-                    return chinese.formattedDataSize(files->size(source));
+                    return chinese_.formattedDataSize(files->size(source));
                 }
                 break;
             case 2:
@@ -219,12 +231,15 @@ public:
                 }
                 break;
             case 3:
-                return chinese.toString(files->lastModified(source), QLocale::ShortFormat);
+                return chinese_.toString(files->lastModified(source), QLocale::ShortFormat);
             default:
                 break;
         }
         return QIdentityProxyModel::data(index, role);
     }
+
+private:
+    const QLocale chinese_{QLocale::Chinese, QLocale::China};
 };
 
 // The patterns of a filter entry such as "All files(*.*)".
@@ -406,16 +421,6 @@ struct QtBoxes::Remembered {
         return accepted ? dialog.selectedFiles() : QStringList();
     }
 };
-
-int CaptionWidth(const QString& caption, const QFont& font) {
-    QFont bold(font);
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    // The bar's icon and up to three buttons, each about a line high with
-    // room around it, and the margins at both ends.
-    const int button = metrics.height() + 8;
-    return metrics.horizontalAdvance(caption) + 4 * button + 24;
-}
 
 QtBoxes::QtBoxes() : remembered_(std::make_unique<Remembered>()) {}
 

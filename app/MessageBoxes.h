@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-class QFont;
 class QWidget;
 
 namespace tavrisk::app {
@@ -108,11 +107,6 @@ private:
     struct Remembered;
     std::unique_ptr<Remembered> remembered_;
 };
-
-// The width a box needs so that a window manager's title bar shows its whole
-// caption: the caption in a bold title font, plus the bar's icon, buttons and
-// margins.
-int CaptionWidth(const QString& caption, const QFont& font);
 
 // Button texts of the boxes.
 QString BoxButtonText(BoxButton button);

@@ -1,6 +1,5 @@
-#include "app/MergeCommand.h"
-
 #include "app/MainWindow.h"
+#include "app/MessageBoxes.h"
 #include "app/StatusBar.h"
 #include "app/Texts.h"
 #include "tests/app/AppTestSupport.h"
