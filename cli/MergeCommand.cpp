@@ -2,8 +2,6 @@
 // duplicates, as the merge command of the program does.
 #include "cli/Commands.h"
 #include "files/NumberMerge.h"
-#include "platform/Error.h"
-#include "platform/FileError.h"
 #include "platform/TextCodec.h"
 
 #include <ostream>
@@ -54,17 +52,9 @@ int RunMerge(const std::vector<std::string>& args, Io& io) {
         PrintMergeUsage(io.err);
         return 2;
     }
-    try {
-        MergeFiles(sources, destination, [&io](const std::string& text) { io.out << FromGbk(text) << "\n"; });
-        if (!io.out.flush()) {
-            // The result is written; the status line is what did not arrive.
-            ThrowStreamWriteError();
-        }
-    } catch (const SystemError& e) {
-        // The status line, if any, is already out; the error names the file.
-        io.err << "tavrisk-cli merge: " << FromGbk(ErrorBoxText(e.Message())) << "\n";
-        return 1;
-    }
+    // Errors, and a status line that cannot be written, are the guard's to
+    // report; the status line, if any, is out before an error names the file.
+    MergeFiles(sources, destination, [&io](const std::string& text) { io.out << FromGbk(text) << "\n"; });
     return 0;
 }
 

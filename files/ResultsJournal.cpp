@@ -3,8 +3,6 @@
 #include "files/FilePlaces.h"
 #include "platform/TextCodec.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
