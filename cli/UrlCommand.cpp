@@ -146,9 +146,7 @@ int RunUrl(const std::vector<std::string>& args, Io& io) {
     } else {
         // Standard input, block by block, by the same reading and line rules.
         std::vector<std::string> lines;
-        LooseLineSplitter splitter(lines);
-        KeywordTextDecoder decoder;
-        std::string text;
+        KeywordLineSplitter splitter(lines);
         std::vector<char> block(1 << 16);
         bool more = true;
         while (more && io.in) {
@@ -157,16 +155,9 @@ int RunUrl(const std::vector<std::string>& args, Io& io) {
             if (n == 0) {
                 break;
             }
-            text.clear();
-            decoder.Feed(std::string_view(block.data(), n), text);
-            more = splitter.Feed(text);
+            more = splitter.Feed(std::string_view(block.data(), n));
             printer.Print(lines);
             lines.clear();
-        }
-        if (more) {
-            text.clear();
-            decoder.Finish(text);
-            splitter.Feed(text);
         }
         splitter.Finish();
         printer.Print(lines);

@@ -1,13 +1,8 @@
 #include "files/KeywordImport.h"
 
-#include "platform/FileError.h"
+#include "platform/Error.h"
 #include "platform/LineReader.h"
 #include "platform/TextCodec.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -17,52 +12,18 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Closes the descriptor on every way out.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~ReadOnlyFile() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-    [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
-    [[nodiscard]] bool IsFolder() const {
-        struct stat st {};
-        return fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode);
-    }
-    // Like read(2), EINTR retried.
-    ssize_t Read(char* buffer, std::size_t size) const {
-        ssize_t n = 0;
-        do {
-            n = read(fd_, buffer, size);
-        } while (n < 0 && errno == EINTR);
-        return n;
-    }
-
-private:
-    int fd_;
-};
-
 // The file is exactly a UTF-8 byte-order mark.
 bool HoldsOnlyByteOrderMark(const std::string& path) {
-    const ReadOnlyFile file(path);
-    if (!file.IsOpen()) {
+    std::string head;  // one byte more than the mark tells a longer file
+    try {
+        ReadFileInBlocks(path, [&head](std::string_view block) {
+            head.append(block.substr(0, kByteOrderMark.size() + 1 - head.size()));
+            return head.size() <= kByteOrderMark.size();
+        });
+    } catch (const SystemError&) {
         return false;
     }
-    char head[4] = {};
-    std::size_t got = 0;
-    while (got < sizeof head) {
-        const ssize_t n = file.Read(head + got, sizeof head - got);
-        if (n <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return std::string_view(head, got) == kByteOrderMark;
+    return head == kByteOrderMark;
 }
 
 }  // namespace
@@ -158,33 +119,27 @@ void KeywordTextDecoder::Finish(std::string& out) {
     std::string().swap(held_);
 }
 
+bool KeywordLineSplitter::Feed(std::string_view block) {
+    text_.clear();
+    decoder_.Feed(block, text_);
+    // A 0x00 in text that is decided ends the list; nothing after it counts.
+    ended_ = !splitter_.Feed(text_);
+    return !ended_;
+}
+
+void KeywordLineSplitter::Finish() {
+    if (!ended_) {
+        text_.clear();
+        decoder_.Finish(text_);
+        splitter_.Feed(text_);
+    }
+    splitter_.Finish();
+}
+
 void LoadKeywordList(const std::string& path, StringList& list) {
-    const ReadOnlyFile file(path);
-    // A folder opens for reading here, but it is no file to load.
-    if (!file.IsOpen() || file.IsFolder()) {
-        ThrowCannotOpenFile(path);
-    }
     std::vector<std::string> lines;
-    LooseLineSplitter splitter(lines);
-    KeywordTextDecoder decoder;
-    std::vector<char> buffer(1 << 16);
-    std::string text;
-    bool more = true;
-    while (more) {
-        const ssize_t n = file.Read(buffer.data(), buffer.size());
-        if (n < 0) {
-            ThrowStreamReadError();
-        }
-        text.clear();
-        if (n == 0) {
-            decoder.Finish(text);
-            splitter.Feed(text);
-            break;
-        }
-        decoder.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), text);
-        // A 0x00 in text that is decided ends the list; nothing after it counts.
-        more = splitter.Feed(text);
-    }
+    KeywordLineSplitter splitter(lines);
+    ReadFileInBlocks(path, [&splitter](std::string_view block) { return splitter.Feed(block); });
     splitter.Finish();
     list.Clear();
     for (std::string& line : lines) {

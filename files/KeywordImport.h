@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrisk {
 
@@ -58,6 +59,23 @@ private:
     int continuations_ = 0;  // continuation bytes the current sequence still needs
     unsigned char low_ = 0x80;
     unsigned char high_ = 0xBF;
+};
+
+// A keyword list's bytes, fed block by block, into its lines: through
+// KeywordTextDecoder, then the string list's line rules.
+class KeywordLineSplitter {
+public:
+    explicit KeywordLineSplitter(std::vector<std::string>& out) : splitter_(out) {}
+    // Returns false once a 0x00 byte has ended the text.
+    bool Feed(std::string_view block);
+    // The end of the bytes: the text still held, and the last line.
+    void Finish();
+
+private:
+    KeywordTextDecoder decoder_;
+    LooseLineSplitter splitter_;
+    std::string text_;
+    bool ended_ = false;
 };
 
 // Loads a keyword list file into list: its bytes through KeywordTextDecoder,

@@ -72,34 +72,59 @@ void StringList::LoadFromText(std::string_view text) {
     splitter.Finish();
 }
 
-void StringList::LoadFromFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+namespace {
+
+// Closes the descriptor on every way out.
+class OpenFile {
+public:
+    explicit OpenFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~OpenFile() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    [[nodiscard]] int Descriptor() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+bool ReadFileInBlocks(const std::string& path, const std::function<bool(std::string_view)>& feed) {
+    const OpenFile file(path);
+    if (file.Descriptor() < 0) {
         ThrowCannotOpenFile(path);
     }
     // A folder opens for reading here, but it is no file to load.
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
+    if (fstat(file.Descriptor(), &st) == 0 && S_ISDIR(st.st_mode)) {
         ThrowCannotOpenFile(path);
     }
-    std::vector<std::string> lines;
-    LooseLineSplitter splitter(lines);
     std::vector<char> buffer(1 << 16);
     for (;;) {
-        const ssize_t n = read(fd, buffer.data(), buffer.size());
+        const ssize_t n = read(file.Descriptor(), buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            close(fd);
             ThrowStreamReadError();
         }
-        if (n == 0 || !splitter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
-            break;
+        if (n == 0) {
+            return true;
+        }
+        if (!feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+            return false;
         }
     }
-    close(fd);
+}
+
+void StringList::LoadFromFile(const std::string& path) {
+    std::vector<std::string> lines;
+    LooseLineSplitter splitter(lines);
+    ReadFileInBlocks(path, [&splitter](std::string_view block) { return splitter.Feed(block); });
     splitter.Finish();
     items_ = std::move(lines);
 }

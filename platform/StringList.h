@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,12 @@ using StringCompare = int (*)(std::string_view, std::string_view);
 
 // Byte-by-byte comparison (the default).
 int CompareBytes(std::string_view a, std::string_view b);
+
+// Reads the file at path block by block (64 KiB at most) into feed, as the
+// list loader opens and reads it. Stops early when feed returns false; true
+// when the end of the file was reached. Raises "Cannot open file %s" when the
+// file cannot be opened or is a folder, "Stream read error" when a read fails.
+bool ReadFileInBlocks(const std::string& path, const std::function<bool(std::string_view)>& feed);
 
 // An ordered list of byte strings with the system's line rules for loading and
 // saving. The comparison used by Find is pluggable.
