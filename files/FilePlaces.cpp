@@ -3,15 +3,14 @@
 #include "files/Settings.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "platform/StringList.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 namespace tavrisk {
 namespace {
@@ -58,27 +57,15 @@ std::string HomeFolder() {
 
 // The whole file, or nothing when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    try {
+        ReadFileInBlocks(path, [&bytes](std::string_view block) {
+            bytes.append(block);
+            return true;
+        });
+    } catch (const SystemError&) {
         return false;
     }
-    std::vector<char> block(1 << 16);
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = read(fd, block.data(), block.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ok = false;
-        }
-        if (n <= 0) {
-            break;
-        }
-        bytes.append(block.data(), static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return ok;
+    return true;
 }
 
 }  // namespace
