@@ -1,7 +1,7 @@
 #include "app/ErrorGuard.h"
 
 #include "app/MessageBoxes.h"
-#include "app/Texts.h"
+#include "qt/Texts.h"
 #include "platform/Error.h"
 
 #include <new>
@@ -12,7 +12,7 @@ namespace tavrisk::app {
 namespace {
 
 void ShowErrorBox(QWidget* parent, const std::string& gbkMessage) {
-    TheBoxes().Error(parent, Qs(ErrorBoxText(gbkMessage)));
+    TheBoxes().Error(parent, qt::Qs(ErrorBoxText(gbkMessage)));
 }
 
 }  // namespace

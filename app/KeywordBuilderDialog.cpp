@@ -4,7 +4,7 @@
 
 #include "app/ErrorGuard.h"
 #include "app/MessageBoxes.h"
-#include "app/Texts.h"
+#include "qt/Texts.h"
 #include "files/KeywordBuilder.h"
 #include "platform/AtomicFile.h"
 
@@ -125,7 +125,7 @@ QToolButton* MakeFlatButton(QWidget* parent, const QString& text, const QIcon& g
 
 std::string MemoText(const QPlainTextEdit& memo) {
     // The widget separates lines by LF alone; the system's text has CR LF.
-    const std::string lf = Gbk(memo.toPlainText());
+    const std::string lf = qt::Gbk(memo.toPlainText());
     std::string text;
     text.reserve(lf.size() + lf.size() / 8);
     for (const char c : lf) {
@@ -138,7 +138,7 @@ std::string MemoText(const QPlainTextEdit& memo) {
 }
 
 void SetMemoText(QPlainTextEdit& memo, std::string_view gbk) {
-    QString text = Qs(gbk);
+    QString text = qt::Qs(gbk);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     memo.setPlainText(text);
 }
@@ -207,14 +207,14 @@ void TForm3::SpeedButton1Click() {
         // The program's folder and the usual name at every save, whatever was chosen before.
         const FileDialogOptions SaveDialog1{QStringLiteral("生成搜索关键词列表文件"),
                                             QStringLiteral("Text files(*.txt);;All files(*.*)"), QStringLiteral("txt"),
-                                            PathToQs(ExeDir), ProposedFileName()};
+                                            qt::PathToQs(ExeDir), ProposedFileName()};
         const std::optional<QString> chosen = TheBoxes().SaveFileName(this, SaveDialog1);
         if (!chosen) {
             return;
         }
         // The text exactly as the area holds it; the old file stays whole
         // until the new one is complete.
-        WriteFileAtomically(QsToPath(*chosen), MemoText(*Memo3));
+        WriteFileAtomically(qt::QsToPath(*chosen), MemoText(*Memo3));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "app/MessageBoxes.h"
 
-#include "app/Texts.h"
+#include "app/Captions.h"
+#include "qt/Texts.h"
 
 #include <QCloseEvent>
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #include "app/NumberListModel.h"
 
-#include "app/Texts.h"
+#include "qt/Texts.h"
 
 namespace tavrisk::app {
 
@@ -75,7 +75,7 @@ QVariant NumberListModel::data(const QModelIndex& index, int role) const {
         static_cast<std::size_t>(index.row()) >= shown_) {
         return {};
     }
-    return Qs(items_[static_cast<std::size_t>(index.row())]);
+    return qt::Qs(items_[static_cast<std::size_t>(index.row())]);
 }
 
 QVariant NumberListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -5,7 +5,7 @@
 #include "app/NumberListModel.h"
 #include "app/SpinEdit.h"
 #include "app/StatusBar.h"
-#include "app/Texts.h"
+#include "qt/Texts.h"
 
 #include "platform/TextCodec.h"
 
@@ -62,10 +62,10 @@ SearchSession::~SearchSession() = default;
 
 void SearchSession::SetPanelText(int panel, const std::string& text) {
     if (panel == kRunMessagePanel) {
-        runMessage_ = Qs(text);
+        runMessage_ = qt::Qs(text);
         ShowRunMessage();
     } else if (Form.StatusBar1 != nullptr) {
-        Form.StatusBar1->SetPanelText(panel, Qs(text));
+        Form.StatusBar1->SetPanelText(panel, qt::Qs(text));
     }
 }
 
@@ -122,7 +122,7 @@ void SearchSession::AppendResult(const std::string& number, const NumberSource& 
         journalFailed_ = true;
         static const std::string kFailed = ToGbk("结果日志文件写入失败，搜索继续进行，找到的号码仍在结果列表中：\n");
         if (Form.StatusBar1 != nullptr) {
-            Form.StatusBar1->Panel(kRunMessagePanel)->setToolTip(Qs(kFailed + Journal.Error()));
+            Form.StatusBar1->Panel(kRunMessagePanel)->setToolTip(qt::Qs(kFailed + Journal.Error()));
         }
         ShowRunMessage();
     }
@@ -145,20 +145,20 @@ void SearchSession::RepaintNow() {
 }
 
 void SearchSession::InformationBox(const std::string& text) {
-    TheBoxes().Information(&Form, Qs(text));
+    TheBoxes().Information(&Form, qt::Qs(text));
 }
 
 void SearchSession::PlainMessageBox(const std::string& text) {
-    TheBoxes().Plain(&Form, Qs(text));
+    TheBoxes().Plain(&Form, qt::Qs(text));
 }
 
 std::optional<std::string> SearchSession::InputBox(const std::string& title, const std::string& prompt,
                                                    const std::string& value) {
-    const std::optional<QString> answer = TheBoxes().Input(&Form, Qs(title), Qs(prompt), Qs(value));
+    const std::optional<QString> answer = TheBoxes().Input(&Form, qt::Qs(title), qt::Qs(prompt), qt::Qs(value));
     if (!answer) {
         return std::nullopt;
     }
-    return Gbk(*answer);
+    return qt::Gbk(*answer);
 }
 
 }  // namespace tavrisk::app

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/QtScheduler.h"
-#include "app/WebViewPage.h"
+#include "qt/QtScheduler.h"
+#include "qt/WebViewPage.h"
 #include "files/ResultsJournal.h"
 #include "harvest/ConnectivityCheck.h"
 #include "harvest/SearchRun.h"
@@ -47,9 +47,9 @@ public:
                                         const std::string& value) override;
 
     TForm1& Form;
-    QtScheduler Scheduler;
+    qt::QtScheduler Scheduler;
     StepTimer Timer1;
-    WebViewPage WebBrowser1;
+    qt::WebViewPage WebBrowser1;
     int FoundCount = 0;
     // Numbers recorded while 去重 is checked; kept for the program's life.
     SeenNumbers Seen;

@@ -1,6 +1,6 @@
 #include "app/SpinEdit.h"
 
-#include "app/Texts.h"
+#include "qt/Texts.h"
 #include "platform/NumberConversion.h"
 
 #include <QApplication>
@@ -80,7 +80,7 @@ SpinEdit::~SpinEdit() {
 
 int SpinEdit::Value() const {
     // The one reading of the field, shared with the settings write.
-    return SpinEditValue(Gbk(Text()), minimum_);
+    return SpinEditValue(qt::Gbk(Text()), minimum_);
 }
 
 void SpinEdit::SetValue(int value) {

@@ -1,24 +1,13 @@
 #include "app/Icons.h"
 #include "app/MainWindow.h"
-#include "app/Texts.h"
-#include "app/WebEngineLocale.h"
+#include "qt/WebEngineStartup.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include <cstdlib>
-#include <unistd.h>
-
 int main(int argc, char** argv) {
-    // Qt WebEngine refuses its sandbox as root; a normal user keeps it on.
-    if (geteuid() == 0) {
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    }
-    // The web view's own pages (an address that cannot be reached) in Chinese.
-    tavrisk::app::UseChineseWebEngineLocale();
-    // The web view starts late, on the first page; it needs contexts shared from the start.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    tavrisk::qt::PrepareWebEngine();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavrisk"));
     // The desktop finds the entry (its name and icon) for the window by the app

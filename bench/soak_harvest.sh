@@ -22,7 +22,7 @@ trap cleanup EXIT
 
 for i in $(seq 1 "$keywords"); do printf 'soak keyword %d\r\n' "$i"; done > "$work/keywords.txt"
 
-"$build/harvest-cli/tavrisk-test-engine" "$work/keywords.txt" "$pages" > "$work/host" 2> "$work/engine.err" &
+"$build/tests/tavrisk-test-engine" "$work/keywords.txt" "$pages" > "$work/host" 2> "$work/engine.err" &
 engine_pid=$!
 for _ in $(seq 1 50); do [ -s "$work/host" ] && break; sleep 0.1; done
 host=$(cat "$work/host")

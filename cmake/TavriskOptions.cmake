@@ -54,7 +54,7 @@ function(tavrisk_add_tests dir)
     target_link_libraries(${target} PRIVATE ${ARGN} tavrisk_test_support GTest::gtest GTest::gmock GTest::gtest_main tavrisk_options)
     add_test(NAME "${group}/${base}" COMMAND ${target})
     set(environment "QT_QPA_PLATFORM=offscreen;TAVRISK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
-    if(group STREQUAL "app")
+    if(group MATCHES "^(app|qt|harvest-cli)$")
       # Under AddressSanitizer: the web engine's own code frees some objects
       # through a base of another size, which the sanitizer would report.
       list(APPEND environment "ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0")

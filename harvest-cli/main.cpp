@@ -1,5 +1,5 @@
-#include "app/HeadlessHarvest.h"
+#include "harvest-cli/HeadlessHarvest.h"
 
 int main(int argc, char** argv) {
-    return tavrisk::app::HeadlessHarvestMain(argc, argv);
+    return tavrisk::harvest_cli::HeadlessHarvestMain(argc, argv);
 }

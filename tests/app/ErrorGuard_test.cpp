@@ -1,6 +1,7 @@
 #include "app/ErrorGuard.h"
 
-#include "app/Texts.h"
+#include "app/Captions.h"
+#include "qt/Texts.h"
 #include "platform/Error.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"

@@ -1,7 +1,7 @@
 #include "app/KeywordBuilderDialog.h"
 
 #include "app/MainWindow.h"
-#include "app/Texts.h"
+#include "qt/Texts.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/StringList.h"
@@ -266,7 +266,7 @@ protected:
 };
 
 TEST_F(SaveTest, WritesTheAreaExactlyAsEditedAndProposesTheUsualNameEachTime) {
-    const QString folder = PathToQs(dir.Path());
+    const QString folder = qt::PathToQs(dir.Path());
     tavrisk::test::TempDir other;
     form.SpeedButton2->click();
     // Edited by hand: a line changed, the final line break deleted.
@@ -275,7 +275,7 @@ TEST_F(SaveTest, WritesTheAreaExactlyAsEditedAndProposesTheUsualNameEachTime) {
     edited.chop(1);
     form.Memo3->setPlainText(edited);
 
-    boxes.fileNames.push_back(PathToQs(other.File("mine.txt")));
+    boxes.fileNames.push_back(qt::PathToQs(other.File("mine.txt")));
     form.SpeedButton1->click();
     EXPECT_EQ(tavrisk::test::ReadFile(other.File("mine.txt")),
               G("广州 服装 传真：\r\n广州 服装 FAX：\r\n广州 服饰 传真：\r\n广州 服饰 FAX：\r\n"
@@ -303,7 +303,7 @@ TEST_F(SaveTest, WritesTheAreaExactlyAsEditedAndProposesTheUsualNameEachTime) {
 
 TEST_F(SaveTest, ASavedListReadsBackAsTheKeywordsCreated) {
     form.SpeedButton2->click();
-    boxes.fileNames.push_back(PathToQs(dir.File("搜索关键词列表文件.txt")));
+    boxes.fileNames.push_back(qt::PathToQs(dir.File("搜索关键词列表文件.txt")));
     form.SpeedButton1->click();
     StringList keywords;
     keywords.LoadFromFile(dir.File("搜索关键词列表文件.txt"));
@@ -326,9 +326,10 @@ TEST_F(SaveTest, AFileThatCannotBeCreatedIsReportedAndChangesNothing) {
     form.SpeedButton2->click();
     const QString before = form.Memo3->toPlainText();
     const std::string missing = dir.File("no such folder/k.txt");
-    boxes.fileNames.push_back(PathToQs(missing));
+    boxes.fileNames.push_back(qt::PathToQs(missing));
     form.SpeedButton1->click();
-    EXPECT_EQ(Errors(), QStringList{QStringLiteral("Cannot create file ") + PathToQs(missing) + QStringLiteral(".")});
+    EXPECT_EQ(Errors(),
+              QStringList{QStringLiteral("Cannot create file ") + qt::PathToQs(missing) + QStringLiteral(".")});
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.Memo3->toPlainText(), before);
     EXPECT_EQ(MemoText(*form.Memo1), G("广州 服装\r\n广州 服饰\r\n广州 制衣\r\n广州 时装"));
@@ -336,13 +337,13 @@ TEST_F(SaveTest, AFileThatCannotBeCreatedIsReportedAndChangesNothing) {
     // A save that breaks off before the new file is complete keeps the old one.
     const std::string existing = dir.File("keep.txt");
     tavrisk::test::WriteFile(existing, "old list\r\n");
-    boxes.fileNames.push_back(PathToQs(existing));
+    boxes.fileNames.push_back(qt::PathToQs(existing));
     AtomicWriteTestHook::BeforeRename() = [&](const std::string&) {
         throw SystemError("Cannot create file " + existing);
     };
     form.SpeedButton1->click();
     ASSERT_EQ(Errors().size(), 2);
-    EXPECT_EQ(Errors()[1], PathToQs("Cannot create file " + existing + "."));
+    EXPECT_EQ(Errors()[1], qt::PathToQs("Cannot create file " + existing + "."));
     EXPECT_EQ(tavrisk::test::ReadFile(existing), "old list\r\n");
     EXPECT_EQ(form.Memo3->toPlainText(), before);
 }

@@ -2,7 +2,8 @@
 #include "app/NumberListModel.h"
 #include "app/SpinEdit.h"
 #include "app/StatusBar.h"
-#include "app/Texts.h"
+#include "app/Captions.h"
+#include "qt/Texts.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <QCheckBox>
@@ -288,7 +289,7 @@ TEST_F(MainWindowTest, ExitButtonClosesThroughTheSameQuestion) {
 }
 
 TEST_F(MainWindowTest, FormCreateSetsTheProgramFolder) {
-    const std::string folder = QsToPath(QCoreApplication::applicationDirPath()) + "/";
+    const std::string folder = qt::QsToPath(QCoreApplication::applicationDirPath()) + "/";
     EXPECT_EQ(form_.ExeDir, folder);
     // The test program's folder is writable and no installed tree: files stay beside it.
     EXPECT_TRUE(form_.Places.portable);

@@ -1,5 +1,6 @@
 #include "app/MessageBoxes.h"
-#include "app/Texts.h"
+#include "app/Captions.h"
+#include "qt/Texts.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -180,7 +181,7 @@ TEST(Boxes, SaveDialogAddsTheDefaultSuffixAndAsksBeforeOverwriting) {
     tavrisk::test::TempDir dir;
     tavrisk::test::WriteFile(dir.File("old.txt"), "x");
     const FileDialogOptions options{QStringLiteral("保存为"), QStringLiteral("Text files(*.txt);;All files(*)"),
-                                    QStringLiteral("txt"), PathToQs(dir.Path())};
+                                    QStringLiteral("txt"), qt::PathToQs(dir.Path())};
     QtBoxes boxes;
 
     std::optional<QString> chosen;
@@ -196,7 +197,7 @@ TEST(Boxes, SaveDialogAddsTheDefaultSuffixAndAsksBeforeOverwriting) {
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->title, QStringLiteral("保存为"));
     EXPECT_EQ(filters, (QStringList{QStringLiteral("Text files(*.txt)"), QStringLiteral("All files(*)")}));
-    EXPECT_EQ(chosen, PathToQs(dir.File("new.txt")));
+    EXPECT_EQ(chosen, qt::PathToQs(dir.File("new.txt")));
 
     // An existing file is taken only after the overwrite question is answered yes.
     std::optional<test::ShownBox> question;
@@ -213,7 +214,7 @@ TEST(Boxes, SaveDialogAddsTheDefaultSuffixAndAsksBeforeOverwriting) {
                                                });
                   });
     EXPECT_TRUE(question.has_value());
-    EXPECT_EQ(chosen, PathToQs(dir.File("old.txt")));
+    EXPECT_EQ(chosen, qt::PathToQs(dir.File("old.txt")));
 }
 
 QLineEdit* NameField(QWidget* dialog) {
@@ -225,7 +226,7 @@ TEST(FileDialogs, TheProposedNameIsSelectedAndTypingReplacesIt) {
     TestApplication();
     tavrisk::test::TempDir dir;
     FileDialogOptions options{QStringLiteral("保存为"), QStringLiteral("Text files(*.txt);;All files(*.*)"),
-                              QStringLiteral("txt"), PathToQs(dir.Path())};
+                              QStringLiteral("txt"), qt::PathToQs(dir.Path())};
     options.fileName = QStringLiteral("搜索关键词列表文件.txt");
     QtBoxes boxes;
     std::optional<QString> chosen;
@@ -240,7 +241,7 @@ TEST(FileDialogs, TheProposedNameIsSelectedAndTypingReplacesIt) {
                       test::PressKey(field, Qt::Key_Return);
                   });
     EXPECT_EQ(selected, options.fileName);
-    EXPECT_EQ(chosen, PathToQs(dir.File("mine.txt")));
+    EXPECT_EQ(chosen, qt::PathToQs(dir.File("mine.txt")));
 }
 
 // Several names typed for existing files: one that is not there is refused
@@ -251,7 +252,7 @@ TEST(FileDialogs, ExistingFilesRefuseATypedNameOfAMissingFile) {
     tavrisk::test::WriteFile(dir.File("a.txt"), "1\r\n");
     tavrisk::test::WriteFile(dir.File("b.txt"), "2\r\n");
     const FileDialogOptions options{QStringLiteral("合并"), QStringLiteral("文本文件(*.txt);;所有文件(*.*)"),
-                                    QStringLiteral("txt"), PathToQs(dir.Path())};
+                                    QStringLiteral("txt"), qt::PathToQs(dir.Path())};
     QtBoxes boxes;
     QStringList chosen;
     std::optional<test::ShownBox> refusal;
@@ -272,7 +273,7 @@ TEST(FileDialogs, ExistingFilesRefuseATypedNameOfAMissingFile) {
     ASSERT_TRUE(refusal.has_value()) << "the missing file was taken";
     EXPECT_TRUE(refusal->text.contains(QStringLiteral("none.txt"))) << refusal->text.toStdString();
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(chosen, (QStringList{PathToQs(dir.File("a.txt")), PathToQs(dir.File("b.txt"))}));
+    EXPECT_EQ(chosen, (QStringList{qt::PathToQs(dir.File("a.txt")), qt::PathToQs(dir.File("b.txt"))}));
 }
 
 TEST(Boxes, OverrideIsInPlaceForItsLifetime) {

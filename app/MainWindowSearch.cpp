@@ -1,0 +1,55 @@
+// The search run's commands of the main window: each forwards to the
+// controller inside the error guard.
+#include "app/ErrorGuard.h"
+#include "app/MainWindow.h"
+#include "app/MessageBoxes.h"
+#include "app/SearchSession.h"
+#include "qt/Texts.h"
+#include "harvest/QueryTemplate.h"
+#include "platform/Error.h"
+#include "platform/TextCodec.h"
+
+namespace tavrisk::app {
+
+SearchSession& TForm1::Session() {
+    if (session_ == nullptr) {
+        session_ = new SearchSession(*this);
+    }
+    return *session_;
+}
+
+void TForm1::CheckSearchAddress() {
+    if (SearchAddress.empty()) {
+        return;
+    }
+    try {
+        QueryTemplate::Parse(SearchAddress);
+    } catch (const SystemError& e) {
+        SearchAddress.clear();
+        static const std::string kRefused = ToGbk("设置文件 [engine] 中的 url 不能使用，搜索将使用默认地址：");
+        TheBoxes().Information(
+            this, qt::Qs(kRefused + "\r\n" + std::string(QueryTemplate::kDefault) + "\r\n\r\n" + e.Message()));
+    }
+}
+
+void TForm1::N2Click() {
+    Guarded(this, [this] { Session().Run.N2Click(); });
+}
+
+void TForm1::N3Click() {
+    Guarded(this, [this] { Session().Run.N3Click(); });
+}
+
+void TForm1::Button1Click() {
+    Guarded(this, [this] { Session().Run.Button1Click(); });
+}
+
+void TForm1::BitBtn1Click() {
+    Guarded(this, [this] { Session().Run.BitBtn1Click(); });
+}
+
+void TForm1::Timer1Timer() {
+    Guarded(this, [this] { Session().Run.Timer1Timer(); });
+}
+
+}  // namespace tavrisk::app

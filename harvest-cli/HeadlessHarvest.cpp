@@ -1,0 +1,604 @@
+#include "harvest-cli/HeadlessHarvest.h"
+
+#include "files/KeywordImport.h"
+#include "harvest/PageLines.h"
+#include "harvest/QueryTemplate.h"
+#include "harvest/QueryUrl.h"
+#include "harvest/VerificationPage.h"
+#include "platform/Error.h"
+#include "platform/FileError.h"
+#include "platform/TextCodec.h"
+#include "qt/Texts.h"
+#include "qt/WebEngineStartup.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+namespace tavrisk::harvest_cli {
+
+namespace {
+
+constexpr int kCheckLoadMs = 60000;   // the most --check waits for the page to load
+constexpr int kCheckSettleMs = 5000;  // and then for a snapshot of it
+
+bool ParseWhole(const std::string& text, int low, int high, int& value) {
+    if (text.empty() || text.size() > 9) {
+        return false;
+    }
+    int result = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        result = result * 10 + (c - '0');
+    }
+    if (result < low || result > high) {
+        return false;
+    }
+    value = result;
+    return true;
+}
+
+// A bad command line: the reason and where to read more.
+void UsageError(std::ostream& err, const std::string& why) {
+    err << "tavrisk-harvest: " << why << "\nTry 'tavrisk-harvest --help'." << std::endl;
+}
+
+// An error as the program reports it (the error box's text, in UTF-8).
+void ReportError(std::ostream& err, const std::string& gbkMessage) {
+    err << "tavrisk-harvest: " << FromGbk(ErrorBoxText(gbkMessage)) << std::endl;
+}
+
+// The Import command's steps for the file named on the command line.
+class HarvestImport : public KeywordImportWindow {
+public:
+    HarvestImport(std::string path, std::ostream& err) : path_(std::move(path)), err_(err) {}
+    std::optional<std::string> ChooseKeywordFile(const std::string& /*folder*/) override { return path_; }
+    void ShowKeywordFilePath(const std::string& /*path*/) override {}
+    void SetLineCountText(const std::string& text) override { err_ << text << " keywords in " << path_ << std::endl; }
+    void ClearResultList() override {}
+
+private:
+    std::string path_;
+    std::ostream& err_;
+};
+
+}  // namespace
+
+std::string HarvestUsage() {
+    return "Usage: tavrisk-harvest [--host HOST] [--start N] [--interval SECONDS] [--pages N]\n"
+           "                       [--dedupe] [--tsv] [-o FILE] [--url-template TEMPLATE] KEYWORD_FILE\n"
+           "       tavrisk-harvest [--host HOST] [--url-template TEMPLATE] --check KEYWORD\n"
+           "\n"
+           "Runs a fax number search over the keywords of KEYWORD_FILE (GBK text, one\n"
+           "query per line) without a window, loading the result pages in an offscreen\n"
+           "web view. Every number found is printed to standard output at once, one per\n"
+           "line; progress and messages go to standard error.\n"
+           "\n"
+           "  --host HOST          search engine host, optionally with :PORT (default www.baidu.com)\n"
+           "  --start N            index of the first keyword, counted from 0 (default 0); a\n"
+           "                       negative N starts at the first keyword, as does an N at or\n"
+           "                       beyond the end of the list (with a message)\n"
+           "  --interval SECONDS   seconds between page requests, 1 to 1000 (default 5); the\n"
+           "                       first page is read 8 seconds after it was requested\n"
+           "  --pages N            result pages per keyword at most, 1 to 76 (default 76)\n"
+           "  --dedupe             show a number only the first time it is found\n"
+           "  --tsv                print each number with where it was found, separated by\n"
+           "                       TABs (UTF-8): number, keyword, page offset, page URL,\n"
+           "                       time found (local time)\n"
+           "  -o FILE              also append every number to FILE (its content is kept),\n"
+           "                       written at once, one number per line ending in CR LF\n"
+           "  --url-template TEMPLATE\n"
+           "                       the engine's query address: {host}, {word} and {pn} stand\n"
+           "                       for the host, the encoded keyword and the page offset\n"
+           "                       (default http://{host}/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&\n"
+           "                       word={word}&pn={pn}&cl=3)\n"
+           "  --check KEYWORD      load the first result page of KEYWORD only and report what\n"
+           "                       it showed (address, title, lines, numbers, next-page link,\n"
+           "                       verification); exit status 0 only for a result page with a\n"
+           "                       next-page link, 3 for the verification page, else 1\n"
+           "  --help               show this text\n"
+           "\n"
+           "Ctrl+C stops the run: the page loading then is still read, and the run ends.\n"
+           "A second Ctrl+C, or SIGTERM, ends the run at once and tells the --start value\n"
+           "that resumes it; every number found so far is already printed and in FILE.\n"
+           "When the search engine answers with its verification page, the run stops\n"
+           "there and tells the --start value that resumes at the interrupted keyword.\n"
+           "A run none of whose pages could be loaded (host unknown or unreachable)\n"
+           "fails; otherwise the last line counts the pages that could not be loaded.\n"
+           "Exit status: 0 when the run finished, 1 when it failed (also when no page\n"
+           "could be loaded, or standard output or FILE could not be written), 2 for bad\n"
+           "arguments (also when FILE is the keyword file), 3 when the engine asked for\n"
+           "verification, 4 when a second Ctrl+C or SIGTERM ended the run.\n";
+}
+
+HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestOptions& options, std::ostream& err) {
+    const auto invalid = [&err](const std::string& why) {
+        UsageError(err, why);
+        return HarvestArgs::Invalid;
+    };
+    bool haveFile = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            return HarvestArgs::Help;
+        }
+        if (arg == "--dedupe") {
+            options.dedupe = true;
+            continue;
+        }
+        if (arg == "--tsv") {
+            options.tsv = true;
+            continue;
+        }
+        if (arg == "--host" || arg == "--start" || arg == "--interval" || arg == "--pages" || arg == "-o" ||
+            arg == "--url-template" || arg == "--check") {
+            if (i + 1 == args.size()) {
+                return invalid(arg + " needs a value");
+            }
+            const std::string& value = args[++i];
+            if (arg == "--host") {
+                if (value.empty() || value.find_first_of("/?#@ ") != std::string::npos) {
+                    return invalid("not a host name: " + value);
+                }
+                options.host = value;
+            } else if (arg == "--start") {
+                options.start = value;
+            } else if (arg == "--interval") {
+                if (!ParseWhole(value, 1, 1000, options.interval)) {
+                    return invalid("--interval takes whole seconds from 1 to 1000, not " + value);
+                }
+            } else if (arg == "--pages") {
+                if (!ParseWhole(value, 1, 76, options.pages)) {
+                    return invalid("--pages takes a whole number from 1 to 76, not " + value);
+                }
+            } else if (arg == "--check") {
+                options.checking = true;
+                options.checkKeyword = ArgumentToGbk(value);
+            } else if (arg == "--url-template") {
+                try {
+                    QueryTemplate::Parse(value);
+                } catch (const SystemError& e) {
+                    return invalid(FromGbk(e.Message()));
+                }
+                options.urlTemplate = value;
+            } else {
+                options.output = value;
+            }
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-') {
+            return invalid("unknown option " + arg);
+        }
+        if (haveFile) {
+            return invalid("one keyword file only");
+        }
+        options.keywordFile = arg;
+        haveFile = true;
+    }
+    if (options.checking && haveFile) {
+        return invalid("--check takes a keyword, not a keyword file");
+    }
+    if (!haveFile && !options.checking) {
+        return invalid("no keyword file given");
+    }
+    return HarvestArgs::Run;
+}
+
+HeadlessHarvest::HeadlessHarvest(HarvestOptions options, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)),
+      out_(out),
+      err_(err),
+      timer_(scheduler_, SearchRun::kFirstTickMs),
+      view_(nullptr),
+      run_(*this, view_, timer_,
+           RunServices{
+               // The loopback check is the window's: a harvest may well target
+               // a local engine, or run where the host name maps to 127.0.0.1.
+               [] { return std::string(); },
+               // No settings file: the progress is printed instead.
+               [] {},
+           },
+           RunFields{keywords_, pageLines_, nextKeywordIndex_, foundCount_, seen_, options_.host}) {
+    timer_.SetOnTimer([this] { Tick(); });
+    if (!options_.urlTemplate.empty()) {
+        run_.UseQueryTemplate(QueryTemplate::Parse(options_.urlTemplate));  // checked with the arguments
+    }
+    // The page's console is no part of the progress; with the debug switch
+    // it is shown, its control characters escaped.
+    if (!qEnvironmentVariableIsEmpty("TAVRISK_HARVEST_DEBUG")) {
+        view_.OnConsoleMessage = [this](const std::string& message) {
+            err_ << "tavrisk-harvest: page console: " << message << std::endl;
+        };
+    }
+    view_.OnPageDialog = [this](const std::string& url) {
+        err_ << "tavrisk-harvest: a page tried to open a dialog box; it was closed unseen (" << url << ")" << std::endl;
+    };
+}
+
+HeadlessHarvest::~HeadlessHarvest() = default;
+
+bool HeadlessHarvest::Start() {
+    try {
+        HarvestImport import(options_.keywordFile, err_);
+        ImportKeywordList(import, keywords_, std::string());
+        // After the import: a keyword file that cannot be read leaves no
+        // output file behind.
+        OpenOutput();
+        if (exitCode_) {
+            return false;
+        }
+        run_.N2Click();
+    } catch (const SystemError& e) {
+        Fail(e.Message());
+        return false;
+    }
+    if (exitCode_) {
+        return false;
+    }
+    return true;
+}
+
+void HeadlessHarvest::Stop() {
+    if (!exitCode_) {
+        run_.N3Click();
+    }
+}
+
+void HeadlessHarvest::OpenOutput() {
+    if (options_.output.empty()) {
+        return;
+    }
+    if (!output_.Open(options_.output)) {
+        ThrowCannotCreateFile(options_.output);
+    }
+    // The numbers must never be written into the keywords, whatever name,
+    // link or hard link the file is given by.
+    struct stat output {};
+    struct stat keywords {};
+    if (fstat(output_.Descriptor(), &output) == 0 && stat(options_.keywordFile.c_str(), &keywords) == 0 &&
+        output.st_dev == keywords.st_dev && output.st_ino == keywords.st_ino) {
+        output_.Close();
+        UsageError(err_, "-o " + options_.output + " is the keyword file " + options_.keywordFile +
+                             "; the numbers need a file of their own");
+        End(2);
+    }
+}
+
+void HeadlessHarvest::Interrupt() {
+    if (exitCode_) {
+        return;
+    }
+    timer_.SetEnabled(false);
+    const int index = nextKeywordIndex_ > 0 ? nextKeywordIndex_ - 1 : 0;
+    err_ << "tavrisk-harvest: interrupted at ";
+    TellPlace(index);
+    err_ << "Resume with --start " << index << std::endl;
+    End(kExitInterrupted);
+}
+
+void HeadlessHarvest::TellPlace(int index) {
+    err_ << "keyword " << index + 1 << " of " << keywords_.Count();
+    if (static_cast<std::size_t>(index) < keywords_.Count()) {
+        err_ << " (" << FromGbk(keywords_.Item(static_cast<std::size_t>(index))) << "), page "
+             << run_.PageOffset / SearchRun::kPageStep;
+    }
+    err_ << "; " << foundCount_ << " numbers found.\n";
+}
+
+void HeadlessHarvest::HandleSignal(int signal) {
+    if (signal == SIGINT && interruptSignals_++ == 0) {
+        Stop();
+        if (!exitCode_) {
+            err_ << "tavrisk-harvest: the run ends once the page loading now is read; Ctrl+C again ends it at once"
+                 << std::endl;
+        }
+        return;
+    }
+    Interrupt();
+}
+
+void HeadlessHarvest::Finished() {
+    const int failed = view_.LoadsFailed();
+    if (view_.LoadsSucceeded() == 0 && foundCount_ == 0) {
+        err_ << "tavrisk-harvest: no page of the run could be loaded from " << options_.host << " (" << failed
+             << " failed); is the host right and reachable?" << std::endl;
+        End(1);
+        return;
+    }
+    err_ << "搜索已经结束！" << ' ' << foundCount_ << " numbers found";
+    if (failed > 0) {
+        err_ << ", " << failed << (failed == 1 ? " page" : " pages") << " could not be loaded";
+    }
+    err_ << std::endl;
+    End(0);
+}
+
+void HeadlessHarvest::Tick() {
+    try {
+        run_.Timer1Timer();
+    } catch (const SystemError& e) {
+        Fail(e.Message());
+    }
+}
+
+void HeadlessHarvest::Fail(const std::string& gbkMessage) {
+    ReportError(err_, gbkMessage);
+    End(1);
+}
+
+void HeadlessHarvest::End(int exitCode) {
+    if (exitCode_) {
+        return;
+    }
+    exitCode_ = exitCode;
+    if (OnEnd) {
+        OnEnd(exitCode);
+    }
+}
+
+void HeadlessHarvest::AppendResult(const std::string& number, const NumberSource& source) {
+    // The file first: a number printed is also in the file.
+    if (output_.IsOpen() && !output_.Append(number + "\r\n")) {
+        ThrowStreamWriteError();
+    }
+    if (options_.tsv) {
+        NumberSource found = source;
+        found.foundAt = std::time(nullptr);
+        Print(FromGbk(TsvRow(number, found)));
+    } else {
+        Print(number + '\n');
+    }
+}
+
+void HeadlessHarvest::Print(const std::string& text) {
+    out_ << text << std::flush;
+    if (!out_) {
+        ThrowStreamWriteError();
+    }
+}
+
+void HeadlessHarvest::SetPanelText(int panel, const std::string& text) {
+    if (panel == 3) {
+        err_ << "keyword " << text << " of " << keywords_.Count() << ", page " << run_.PageOffset / SearchRun::kPageStep
+             << ", " << foundCount_ << " numbers found" << std::endl;
+    } else if (panel == 6) {
+        static const std::string kFinished = ToGbk("搜索已经结束！");
+        static const std::string kStopping = ToGbk("终止搜索...");
+        if (text == kFinished) {
+            Finished();
+        } else if (text == VerificationPanelText()) {
+            // The run has stepped back to the interrupted keyword.
+            const int index = nextKeywordIndex_;
+            err_ << "tavrisk-harvest: the search engine asked for verification at ";
+            TellPlace(index);
+            err_ << "Complete the verification in a browser, then resume with --start " << index << std::endl;
+            End(kExitVerification);
+        } else if (text == kStopping) {
+            err_ << FromGbk(text) << std::endl;
+        }
+    }
+}
+
+void HeadlessHarvest::SetCommandsEnabled(bool /*search*/, bool /*stop*/, bool /*import*/) {}
+
+void HeadlessHarvest::InformationBox(const std::string& text) {
+    if (exitCode_) {
+        return;  // the verification message: already told on standard error
+    }
+    err_ << FromGbk(text) << std::endl;
+    End(1);
+}
+
+void HeadlessHarvest::PlainMessageBox(const std::string& text) {
+    err_ << FromGbk(text) << std::endl;
+}
+
+std::optional<std::string> HeadlessHarvest::InputBox(const std::string& /*title*/, const std::string& /*prompt*/,
+                                                     const std::string& /*value*/) {
+    return options_.start;
+}
+
+namespace {
+
+int stopPipe[2] = {-1, -1};
+
+void QuietMessageHandler(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::cerr << "tavrisk-harvest: " << message.toStdString() << std::endl;
+    }
+}
+
+// Hands the signal's number to the event loop, which does the work.
+extern "C" void OnInterrupt(int signal) {
+    const char byte = static_cast<char>(signal);
+    const int saved = errno;
+    [[maybe_unused]] const ssize_t n = write(stopPipe[1], &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+int HeadlessHarvestMain(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    HarvestOptions options;
+    switch (ParseHarvestArguments(args, options, std::cerr)) {
+        case HarvestArgs::Help:
+            std::cout << HarvestUsage() << std::flush;
+            if (!std::cout) {
+                std::cerr << "tavrisk-harvest: Stream write error.\n";
+                return 1;
+            }
+            return 0;
+        case HarvestArgs::Invalid:
+            return 2;
+        case HarvestArgs::Run:
+            break;
+    }
+    // No window: the offscreen platform, whatever the environment says.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
+        // The browser's own log lines (fatal ones aside) stay off standard
+        // error, which carries the run's progress.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --log-level=3");
+    }
+    // So do Qt's notices (graphics back end, web engine start-up), unless
+    // TAVRISK_HARVEST_DEBUG is set.
+    if (qEnvironmentVariableIsEmpty("TAVRISK_HARVEST_DEBUG")) {
+        qInstallMessageHandler(QuietMessageHandler);
+    }
+    qt::PrepareWebEngine();
+    // Standard error carries the run's progress: keep the web engine's
+    // start-up report off it.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    if (options.checking) {
+        return CheckEngine(options, std::cerr);
+    }
+
+    if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::cerr << "tavrisk-harvest: cannot set up Ctrl+C\n";
+        return 1;
+    }
+    QSocketNotifier interrupt(stopPipe[0], QSocketNotifier::Read);
+    HeadlessHarvest harvest(options, std::cout, std::cerr);
+    QObject::connect(&interrupt, &QSocketNotifier::activated, &harvest, [&harvest] {
+        char byte = 0;
+        while (read(stopPipe[0], &byte, 1) > 0) {
+            harvest.HandleSignal(byte);
+        }
+    });
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    harvest.OnEnd = [](int code) { QCoreApplication::exit(code); };
+    if (!harvest.Start()) {
+        return harvest.ExitCode().value_or(1);
+    }
+    return QApplication::exec();
+}
+
+std::string ArgumentToGbk(const std::string& argument) {
+    const QByteArray bytes = QByteArray::fromStdString(argument);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        return argument;
+    }
+    return qt::Gbk(text);
+}
+
+namespace {
+
+// The numbers a page's lines give, in page order.
+class CollectedNumbers : public NumberSink {
+public:
+    void AppendNumber(const std::string& number) override { numbers.push_back(number); }
+    std::vector<std::string> numbers;
+};
+
+}  // namespace
+
+int ReportEngineCheck(const std::string& url, bool loaded, const PageSnapshot& page, const std::string& keyword,
+                      std::ostream& err) {
+    const std::vector<std::string> lines = PageTextLines(page.Text);
+    SeenNumbers seen;
+    CollectedNumbers found;
+    ExtractFaxNumbers(lines, seen, false, found);
+    const bool verification = IsVerificationPage(page, TrimKeywordLine(keyword));
+    const bool next = ShowsNextPage(lines, page.NextLink);
+
+    err << "tavrisk-harvest --check: " << FromGbk(keyword) << '\n'
+        << "  requested:     " << url << '\n'
+        << "  loaded:        " << (loaded ? "yes" : "no, the view shows what it could") << '\n'
+        << "  address:       " << page.Location << '\n'
+        << "  title:         " << FromGbk(page.Title) << '\n'
+        << "  lines of text: " << lines.size() << '\n'
+        << "  numbers found: " << found.numbers.size();
+    for (std::size_t n = 0; n < found.numbers.size() && n < 5; ++n) {
+        err << (n == 0 ? " (" : ", ") << found.numbers[n];
+    }
+    err << (found.numbers.empty() ? "" : found.numbers.size() > 5 ? ", ...)" : ")") << '\n';
+    err << "  next page:     ";
+    if (!next) {
+        err << "no";
+    } else if (page.NextLink == NextPageLink::Link) {
+        err << "yes, a link to the next result page with its word shown";
+    } else if (page.NextLink == NextPageLink::Hidden) {
+        err << "yes, a link to the next result page whose word the page's style hides";
+    } else {
+        err << "yes, the marker " << FromGbk(NextPageMarker()) << " in the text";
+    }
+    err << '\n' << "  verification:  " << (verification ? "yes, the engine asks to verify" : "no") << '\n';
+    if (verification) {
+        err << "The engine shows its verification page: complete it in a browser before searching.\n";
+        return kExitVerification;
+    }
+    if (!loaded) {
+        err << "The page did not load: is the engine's host or address right?\n";
+        return 1;
+    }
+    if (!next) {
+        err << "No result page with a next-page link: a search would take one page per keyword.\n";
+        return 1;
+    }
+    err << "The program and the engine agree: a search pages through the results.\n";
+    return 0;
+}
+
+int CheckEngine(const HarvestOptions& options, std::ostream& err) {
+    try {
+        const QueryTemplate address =
+            options.urlTemplate.empty() ? QueryTemplate() : QueryTemplate::Parse(options.urlTemplate);
+        const QueryTemplate::KeywordAddress first = address.ForKeyword(options.checkKeyword, options.host);
+        const std::string url = BuildPageUrl(first.base, 0, first.tail);
+        qt::WebViewPage view(nullptr);
+        view.Navigate(url);
+        QEventLoop loop;
+        bool loaded = false;
+        QObject::connect(view.View(), &QWebEngineView::loadFinished, &loop, [&](bool ok) {
+            loaded = ok;
+            loop.quit();
+        });
+        QTimer::singleShot(kCheckLoadMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        // A few snapshots more: at least one of them was taken after the load.
+        const std::uint64_t seen = view.Snapshots();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (view.Snapshots() >= seen + 3) {
+                loop.quit();
+            }
+        });
+        poll.start(qt::WebViewPage::kRefreshMs / 2);
+        QTimer::singleShot(kCheckSettleMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        return ReportEngineCheck(url, loaded, view.Snapshot(), options.checkKeyword, err);
+    } catch (const SystemError& e) {
+        ReportError(err, e.Message());
+        return 1;
+    }
+}
+
+}  // namespace tavrisk::harvest_cli

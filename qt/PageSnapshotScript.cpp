@@ -1,0 +1,101 @@
+#include "qt/PageSnapshotScript.h"
+
+#include "qt/WebViewPage.h"
+
+#include <QVariantMap>
+
+namespace tavrisk::qt {
+
+// Reads the document only (anchors, their text nodes, computed styles), never
+// anything a page script made, so it answers the same with the page's own
+// JavaScript switched off and in an isolated world.
+//
+// A next-page link: an anchor whose whole text (hidden parts included) holds
+// 下一页, optional blanks (space, TAB, line breaks, NO-BREAK SPACE,
+// full-width space) and > or ＞, and whose address is a page of the same
+// host with a pn= offset beyond the shown page's. "hidden" when the page's
+// style hides the word (display none or visibility hidden on it or above
+// it), so that only an arrow shows.
+QString PageSnapshotScript() {
+    return QStringLiteral(R"JS((function () {
+    var word = '\u4e0b\u4e00\u9875';
+    var pattern = /\u4e0b\u4e00\u9875[ \t\r\n\u00a0\u3000]*[>\uff1e]/;
+    function offset(href) {
+        var m = /[?&]pn=(\d+)/.exec(String(href).split('#')[0]);
+        return m ? parseInt(m[1], 10) : -1;
+    }
+    function shown(node) {
+        for (var e = node.parentElement; e; e = e.parentElement) {
+            var style = window.getComputedStyle(e);
+            if (style && (style.display === 'none' || style.visibility === 'hidden')) {
+                return false;
+            }
+        }
+        return true;
+    }
+    function next() {
+        var here = offset(document.location.href);
+        var anchors = document.getElementsByTagName('a');
+        var found = '';
+        for (var i = 0; i < anchors.length; ++i) {
+            var a = anchors[i];
+            if (!pattern.test(String(a.textContent || ''))) {
+                continue;
+            }
+            if (a.hostname !== document.location.hostname || offset(a.href) <= Math.max(here, 0)) {
+                continue;
+            }
+            var walker = document.createTreeWalker(a, NodeFilter.SHOW_TEXT, null);
+            for (var t = walker.nextNode(); t; t = walker.nextNode()) {
+                if (String(t.nodeValue).indexOf(word) >= 0 && shown(t)) {
+                    return 'link';
+                }
+            }
+            found = 'hidden';
+        }
+        return found;
+    }
+    var body = document.body;
+    var link = '';
+    try {
+        link = body ? next() : '';
+    } catch (e) {
+        link = '';
+    }
+    return {
+        href: String(document.location.href),
+        title: String(document.title || ''),
+        text: body ? String(body.innerText) : '',
+        next: link,
+        navigation: String(window.tavriskNavigation || 0)
+    };
+})())JS");
+}
+
+PageSnapshot PageSnapshotFromScript(const QVariant& result) {
+    PageSnapshot snapshot;
+    const QVariantMap fields = result.toMap();
+    if (fields.isEmpty()) {
+        return snapshot;
+    }
+    snapshot.Text = PageTextFromBrowser(fields.value(QStringLiteral("text")).toString());
+    snapshot.Title = PageTextFromBrowser(fields.value(QStringLiteral("title")).toString());
+    snapshot.Location = fields.value(QStringLiteral("href")).toString().toStdString();
+    const QString next = fields.value(QStringLiteral("next")).toString();
+    if (next == QStringLiteral("link")) {
+        snapshot.NextLink = NextPageLink::Link;
+    } else if (next == QStringLiteral("hidden")) {
+        snapshot.NextLink = NextPageLink::Hidden;
+    }
+    return snapshot;
+}
+
+QString NavigationStampScript(std::uint64_t navigation) {
+    return QStringLiteral("window.tavriskNavigation = '%1';").arg(navigation);
+}
+
+std::uint64_t SnapshotNavigation(const QVariant& result) {
+    return result.toMap().value(QStringLiteral("navigation")).toString().toULongLong();
+}
+
+}  // namespace tavrisk::qt

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "harvest/SearchRun.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+namespace tavrisk::qt {
+
+// The script the web view runs in the shown document to take a snapshot: one
+// expression whose value is an object with the document's address ("href"),
+// its title ("title"), its body text ("text") and how it links to a further
+// result page ("next": "", "link" or "hidden").
+QString PageSnapshotScript();
+
+// The script's answer as the run reads it: text and title in GBK with line
+// feeds as CR LF, the address as it was given. An answer that is not such an
+// object (no document, no body yet) gives an empty snapshot.
+PageSnapshot PageSnapshotFromScript(const QVariant& result);
+
+// The script that stamps a new document with the number of the navigation
+// it came from, run at its creation in the snapshot script's world. The
+// snapshot script's answer carries that stamp ("navigation"); an answer
+// without one (a document made before any stamp) gives 0.
+QString NavigationStampScript(std::uint64_t navigation);
+std::uint64_t SnapshotNavigation(const QVariant& result);
+
+}  // namespace tavrisk::qt

@@ -1,0 +1,340 @@
+#include "qt/WebViewPage.h"
+
+#include "qt/PageSnapshotScript.h"
+#include "qt/Texts.h"
+#include "platform/Error.h"
+
+#include <QAuthenticator>
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVariant>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include <utility>
+
+namespace tavrisk::qt {
+
+namespace {
+
+// Snapshot requests left unanswered at most; the refresh waits for answers
+// rather than piling more requests onto a busy renderer.
+constexpr std::uint64_t kMaxUnanswered = 10;
+
+const QString& StampScriptName() {
+    static const QString name = QStringLiteral("tavrisk-navigation-stamp");
+    return name;
+}
+
+// A page that never shows a box of its own and keeps its console to itself.
+// Confirm (also the question before leaving a page) is answered yes, so that
+// no navigation is held up; a prompt is cancelled.
+class GuardedPage : public QWebEnginePage {
+public:
+    GuardedPage(std::function<void()> onDialog, std::function<void(const QString&)> onConsole, QObject* parent)
+        : QWebEnginePage(parent), onDialog_(std::move(onDialog)), onConsole_(std::move(onConsole)) {}
+
+protected:
+    void javaScriptAlert(const QUrl& /*origin*/, const QString& /*message*/) override { onDialog_(); }
+    bool javaScriptConfirm(const QUrl& /*origin*/, const QString& /*message*/) override {
+        onDialog_();
+        return true;
+    }
+    bool javaScriptPrompt(const QUrl& /*origin*/, const QString& /*message*/, const QString& /*value*/,
+                          QString* /*result*/) override {
+        onDialog_();
+        return false;
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel /*level*/, const QString& message, int /*line*/,
+                                  const QString& /*source*/) override {
+        onConsole_(message);
+    }
+
+private:
+    std::function<void()> onDialog_;
+    std::function<void(const QString&)> onConsole_;
+};
+
+// Refuses a request for credentials: Qt answers one nobody handles with an
+// empty user name, which the server refuses again, and the view asks anew
+// until the network stack gives up (32 requests for one 401). A null
+// authenticator cancels the request, and the view shows the 401 page.
+void RefuseCredentials(QAuthenticator* authenticator) {
+    *authenticator = QAuthenticator();
+}
+
+}  // namespace
+
+std::string EscapeControlCharacters(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029 || (u >= 0x202A && u <= 0x202E) ||
+            (u >= 0x2066 && u <= 0x2069)) {
+            escaped += QStringLiteral("\\u%1").arg(static_cast<unsigned>(u), 4, 16, QLatin1Char('0'));
+        } else if (u == u'\\') {
+            escaped += QStringLiteral("\\\\");
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped.toStdString();
+}
+
+std::string PageTextFromBrowser(const QString& text) {
+    QString crlf = text;
+    crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return Gbk(crlf);
+}
+
+WebViewPage::WebViewPage(QWidget* host, QObject* parent) : QObject(parent), host_(host) {
+    refresh_.setInterval(kRefreshMs);
+    connect(&refresh_, &QTimer::timeout, this, &WebViewPage::RequestSnapshot);
+}
+
+WebViewPage::~WebViewPage() {
+    // A view of its own goes with this object; one inside the host goes with
+    // the host.
+    if (ownsView_) {
+        delete view_;
+    }
+}
+
+void WebViewPage::EnsureView() {
+    if (view_) {
+        return;
+    }
+    if (host_) {
+        view_ = new QWebEngineView(host_);
+        QLayout* layout = host_->layout();
+        if (layout == nullptr) {
+            layout = new QVBoxLayout(host_);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        layout->addWidget(view_);
+    } else {
+        view_ = new QWebEngineView();
+        ownsView_ = true;
+        view_->resize(1024, 768);
+    }
+    QPointer<QWebEngineView> view = view_;
+    auto* page = new GuardedPage(
+        [this, view] {
+            if (view) {
+                NoteDialog(view->url().toEncoded().toStdString());
+            }
+        },
+        [this](const QString& message) {
+            if (OnConsoleMessage) {
+                OnConsoleMessage(EscapeControlCharacters(message));
+            }
+        },
+        view_);
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    connect(page, &QWebEnginePage::authenticationRequired, this,
+            [](const QUrl& /*url*/, QAuthenticator* authenticator) { RefuseCredentials(authenticator); });
+    connect(page, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [](const QUrl& /*url*/, QAuthenticator* authenticator, const QString& /*proxy*/) {
+                RefuseCredentials(authenticator);
+            });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { unresponsive_ = true; });
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        // A load cut off by the next request, or a server's own error page
+        // (an HTTP status), is no failure to tell.
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.url() == requested_ &&
+            info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+            ShowLoadFailure(QString::fromLatin1(info.url().toEncoded()), info.errorString());
+        }
+    });
+    view_->setPage(page);
+    view_->show();
+    connect(view_, &QWebEngineView::loadProgress, this, &WebViewPage::RequestSnapshot);
+    connect(view_, &QWebEngineView::loadFinished, this, &WebViewPage::RequestSnapshot);
+    connect(view_, &QWebEngineView::urlChanged, this, &WebViewPage::RequestSnapshot);
+    connect(view_, &QWebEngineView::loadFinished, this, [this](bool ok) { ++(ok ? loadsSucceeded_ : loadsFailed_); });
+    refresh_.start();
+}
+
+void WebViewPage::DropView() {
+    refresh_.stop();
+    if (QWebEngineView* view = view_.data()) {
+        view->page()->disconnect(this);
+        view->disconnect(this);
+        view_ = nullptr;
+        delete view;
+    }
+    ownsView_ = false;
+    // Requests to the old renderer are no longer waited for.
+    answered_ = asked_;
+    unresponsive_ = false;
+}
+
+void WebViewPage::Navigate(const std::string& url) {
+    const QUrl target = QUrl::fromEncoded(QByteArray::fromStdString(url), QUrl::StrictMode);
+    if (!target.isValid()) {
+        throw SystemError("Invalid URL " + url);
+    }
+    if (unresponsive_) {
+        DropView();
+    }
+    EnsureView();
+    requested_ = target;
+    HideLoadFailure();
+    QWebEnginePage* page = view_->page();
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    StampNextDocuments();
+    view_->load(target);
+}
+
+std::string WebViewPage::PageText() {
+    return Snapshot().Text;
+}
+
+std::string WebViewPage::Location() {
+    return view_ ? view_->url().toEncoded().toStdString() : std::string();
+}
+
+PageSnapshot WebViewPage::Snapshot() {
+    if (snapshotNavigation_ != navigation_) {
+        PageSnapshot stale;
+        stale.Location = Location();
+        stale.Current = false;
+        return stale;
+    }
+    PageSnapshot snapshot = snapshot_;
+    if (snapshot.Location.empty()) {
+        snapshot.Location = Location();
+    }
+    return snapshot;
+}
+
+void WebViewPage::AllowPageScripts() {
+    if (!view_ || unresponsive_) {
+        return;
+    }
+    view_->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    // The page shown so far had its scripts off: the reloaded one is another
+    // document.
+    StampNextDocuments();
+    view_->reload();
+}
+
+void WebViewPage::StampNextDocuments() {
+    // Every document made from now on carries the number of this navigation,
+    // in the snapshot script's world, where the page cannot reach it.
+    ++navigation_;
+    QWebEngineScriptCollection& scripts = view_->page()->scripts();
+    for (const QWebEngineScript& old : scripts.find(StampScriptName())) {
+        scripts.remove(old);
+    }
+    QWebEngineScript stamp;
+    stamp.setName(StampScriptName());
+    stamp.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    stamp.setWorldId(QWebEngineScript::ApplicationWorld);
+    stamp.setRunsOnSubFrames(false);
+    stamp.setSourceCode(NavigationStampScript(navigation_));
+    scripts.insert(stamp);
+}
+
+QWebEngineView* WebViewPage::View() const {
+    return view_;
+}
+
+QString WebViewPage::FailureNotice() const {
+    return failureNotice_ && failureNotice_->isVisible() ? failureNotice_->text() : QString();
+}
+
+void WebViewPage::ShowLoadFailure(const QString& url, const QString& reason) {
+    if (!view_) {
+        return;
+    }
+    if (!failureNotice_) {
+        failureNotice_ = new QLabel(view_);
+        failureNotice_->setAlignment(Qt::AlignCenter);
+        failureNotice_->setWordWrap(true);
+        failureNotice_->setTextFormat(Qt::PlainText);
+        failureNotice_->setAutoFillBackground(true);
+        view_->installEventFilter(this);
+    }
+    failureNotice_->setText(QStringLiteral("无法访问此网站\n\n") + url + QStringLiteral("\n") + reason);
+    failureNotice_->setGeometry(view_->rect());
+    failureNotice_->raise();
+    failureNotice_->show();
+}
+
+void WebViewPage::HideLoadFailure() {
+    if (failureNotice_) {
+        failureNotice_->hide();
+    }
+}
+
+bool WebViewPage::eventFilter(QObject* watched, QEvent* event) {
+    // The notice follows the size of the view it lies on (its parent); the
+    // view may be half destroyed when it sends other events.
+    if (event->type() == QEvent::Resize && failureNotice_ && watched == failureNotice_->parent()) {
+        failureNotice_->setGeometry(failureNotice_->parentWidget()->rect());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WebViewPage::NoteDialog(const std::string& url) {
+    if (dialogNoted_) {
+        return;
+    }
+    dialogNoted_ = true;
+    if (OnPageDialog) {
+        OnPageDialog(url);
+    }
+}
+
+void WebViewPage::RequestSnapshot() {
+    if (!view_ || unresponsive_) {
+        return;
+    }
+    if (asked_ > answered_) {
+        if (waitingSince_.elapsed() > unansweredLimitMs_) {
+            // The renderer is hung or still busy with a page it cannot lay
+            // out: the next page gets a new view.
+            unresponsive_ = true;
+            return;
+        }
+        if (asked_ - answered_ >= kMaxUnanswered) {
+            return;
+        }
+    } else {
+        waitingSince_.start();
+    }
+    const std::uint64_t ticket = ++asked_;
+    QPointer<WebViewPage> self(this);
+    view_->page()->runJavaScript(PageSnapshotScript(), QWebEngineScript::ApplicationWorld,
+                                 [self, ticket](const QVariant& result) {
+                                     // Answers come in order; a late one never replaces a newer one,
+                                     // and one lost with its document counts as answered by a later one.
+                                     if (!self || ticket <= self->answered_) {
+                                         return;
+                                     }
+                                     self->answered_ = ticket;
+                                     if (self->asked_ > ticket) {
+                                         self->waitingSince_.start();
+                                     }
+                                     const std::uint64_t navigation = SnapshotNavigation(result);
+                                     if (navigation != self->navigation_) {
+                                         return;  // a document of an earlier navigation, still shown
+                                     }
+                                     ++self->applied_;
+                                     self->snapshot_ = PageSnapshotFromScript(result);
+                                     self->snapshotNavigation_ = navigation;
+                                 });
+}
+
+}  // namespace tavrisk::qt

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "harvest/SearchRun.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QLabel;
+class QWebEngineView;
+class QWidget;
+
+namespace tavrisk::qt {
+
+// The web view of a search run (WebBrowser1): a QWebEngineView behind the
+// run's page port.
+//
+// The engine starts only when the first page is requested: Navigate creates
+// the view then, filling the host widget (or as a window of its own when
+// there is no host).
+//
+// Qt hands out a page's text only asynchronously, while the run reads it
+// synchronously at a tick. So the view keeps a snapshot of the shown
+// document's body text (document.body.innerText), asked for again whenever
+// the load progresses or finishes and every kRefreshMs while a page is shown;
+// PageText returns that snapshot at once. It can lag the document by at most
+// kRefreshMs plus one round trip to the page's renderer (a few milliseconds),
+// and by nothing once the page has stopped changing. Line feeds become CR LF
+// and the text is converted to GBK.
+//
+// The shown page is not trusted:
+// - Its own scripts are off while the run reads pages (result pages carry
+//   their text, links and titles in the HTML); AllowPageScripts switches them
+//   on for a page the user must complete, until the next Navigate.
+// - The snapshot script runs in a world of its own, where the page's scripts
+//   cannot change what it reads.
+// - Every document is stamped with the number of the Navigate it came from;
+//   a snapshot of an older document never becomes current, and Snapshot
+//   tells when nothing of the page requested last has come yet.
+// - Dialog boxes (alert, confirm, prompt, leaving the page) are answered at
+//   once without showing anything, console messages go nowhere but to
+//   OnConsoleMessage (escaped), and requests for a user name and password
+//   are refused.
+// - A renderer that crashed, or left a snapshot request unanswered for
+//   UnansweredLimitMs, is given up: the next Navigate starts a new view.
+class WebViewPage : public QObject, public PageSource {
+    Q_OBJECT
+
+public:
+    static constexpr int kRefreshMs = 100;
+    static constexpr int kDefaultUnansweredLimitMs = 10000;
+
+    explicit WebViewPage(QWidget* host, QObject* parent = nullptr);
+    ~WebViewPage() override;
+
+    // Starts loading url (ASCII) and returns at once. Raises an error for a
+    // URL that cannot be loaded at all.
+    void Navigate(const std::string& url) override;
+    // The latest snapshot of the shown page's text (GBK, CR LF); empty while
+    // nothing of the page requested last has come.
+    std::string PageText() override;
+    // The address of the document shown, after any redirection.
+    std::string Location() override;
+    // The latest snapshot: text, title and next-page link of one document,
+    // with the address that document was taken from.
+    PageSnapshot Snapshot() override;
+    // Lets the shown page's scripts run and loads it again, for the user to
+    // complete it; the next Navigate switches them off.
+    void AllowPageScripts() override;
+
+    // Called once, the first time a page tries to open a dialog box, with the
+    // address of that page.
+    std::function<void(const std::string& url)> OnPageDialog;
+    // Receives the page's console messages (UTF-8, control characters
+    // escaped) when set; they are dropped otherwise.
+    std::function<void(const std::string& message)> OnConsoleMessage;
+
+    // The view, once the first page has been requested.
+    [[nodiscard]] QWebEngineView* View() const;
+    // Grows with every snapshot taken (for tests waiting for a fresh one).
+    [[nodiscard]] std::uint64_t Snapshots() const { return applied_; }
+    // Page loads the view finished since it was made: those that showed a
+    // document and those that failed (no such host, refused, no answer, ...).
+    [[nodiscard]] int LoadsSucceeded() const { return loadsSucceeded_; }
+    [[nodiscard]] int LoadsFailed() const { return loadsFailed_; }
+    // The notice shown over the view while the page requested last could not
+    // be loaded at all (no such host, refused, no answer); empty otherwise.
+    // The browser's own error page needs scripts, which are off while the run
+    // reads pages, so the view says it itself.
+    [[nodiscard]] QString FailureNotice() const;
+    // Whether the view's renderer is given up (crashed or not answering).
+    [[nodiscard]] bool Unresponsive() const { return unresponsive_; }
+    void SetUnansweredLimitMs(int ms) { unansweredLimitMs_ = ms; }
+
+private:
+    void EnsureView();
+    void DropView();
+    void StampNextDocuments();
+    void RequestSnapshot();
+    void NoteDialog(const std::string& url);
+    void ShowLoadFailure(const QString& url, const QString& reason);
+    void HideLoadFailure();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QPointer<QWidget> host_;
+    QPointer<QWebEngineView> view_;
+    QPointer<QLabel> failureNotice_;  // a child of view_, over the page
+    QUrl requested_;                  // the address asked for last
+    bool ownsView_ = false;
+    QTimer refresh_;
+    PageSnapshot snapshot_;
+    // Navigations requested; the documents of the last one carry this stamp.
+    std::uint64_t navigation_ = 0;
+    // The stamp of the document snapshot_ was taken from (0: none).
+    std::uint64_t snapshotNavigation_ = 0;
+    // Snapshot requests sent and answered (tickets, in order), and since when
+    // the oldest one still unanswered has been waited for.
+    std::uint64_t asked_ = 0;
+    std::uint64_t answered_ = 0;
+    QElapsedTimer waitingSince_;
+    std::uint64_t applied_ = 0;
+    int loadsSucceeded_ = 0;
+    int loadsFailed_ = 0;
+    bool unresponsive_ = false;
+    bool dialogNoted_ = false;
+    int unansweredLimitMs_ = kDefaultUnansweredLimitMs;
+};
+
+// Body text as the browser gives it -> the page text of a run: line feeds as
+// CR LF, GBK bytes.
+std::string PageTextFromBrowser(const QString& text);
+
+// Text of a page made safe for a terminal, as UTF-8: control characters
+// (C0, DEL, C1, line and paragraph separators, bidirectional overrides)
+// become \uXXXX, and a backslash is doubled so that no escape can be forged.
+std::string EscapeControlCharacters(const QString& text);
+
+}  // namespace tavrisk::qt

@@ -1,0 +1,921 @@
+// End to end: the search run with the real web view against the local test
+// engine. These runs take the seconds a real run takes (the first page is
+// read 8 s after the start).
+#include "harvest-cli/HeadlessHarvest.h"
+
+#include "tests/support/TestEngine.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WriteFaults.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tavrisk::harvest_cli {
+namespace {
+
+using test::G;
+using test::TestEngine;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "HeadlessHarvest_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        if (geteuid() == 0) {
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        }
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+// Runs until the harvest ends; the wait is only a guard against a hang.
+void RunToEnd(HeadlessHarvest& harvest, const std::function<void()>& afterStart = {}) {
+    QEventLoop loop;
+    harvest.OnEnd = [&loop](int) { loop.quit(); };
+    ASSERT_TRUE(harvest.Start());
+    if (afterStart) {
+        afterStart();
+    }
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+const char* const kWordPath = "/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=";
+
+std::string Target(const std::string& encodedWord, int pn) {
+    return kWordPath + encodedWord + "&pn=" + std::to_string(pn) + "&cl=3";
+}
+
+// Waits in the event loop until done() holds; false after timeoutMs.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// tavrisk-harvest itself, run as a child with its standard output and error
+// going to files.
+class HarvestProgram {
+public:
+    HarvestProgram(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
+        std::vector<std::string> argv = {TAVRISK_HARVEST_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> pointers;
+        pointers.reserve(argv.size() + 1);
+        for (std::string& arg : argv) {
+            pointers.push_back(arg.data());
+        }
+        pointers.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int error = posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0) {
+            pid_ = -1;
+            ADD_FAILURE() << "cannot start " << pointers[0];
+        }
+    }
+    ~HarvestProgram() {
+        if (Running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    HarvestProgram(const HarvestProgram&) = delete;
+    HarvestProgram& operator=(const HarvestProgram&) = delete;
+
+    bool Running() {
+        if (pid_ > 0 && !status_ && waitpid(pid_, &waitStatus_, WNOHANG) == pid_) {
+            status_ = waitStatus_;
+        }
+        return pid_ > 0 && !status_;
+    }
+    void Signal(int signal) const { kill(pid_, signal); }
+    // The exit status once the program has ended by itself within timeoutMs;
+    // nothing when it was still running (it is then killed) or was killed.
+    std::optional<int> ExitStatus(int timeoutMs) {
+        WaitFor([this] { return !Running(); }, timeoutMs);
+        if (!status_ || !WIFEXITED(*status_)) {
+            return std::nullopt;
+        }
+        return WEXITSTATUS(*status_);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int waitStatus_ = 0;
+    std::optional<int> status_;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class HeadlessHarvestTest : public ::testing::Test {
+protected:
+    HeadlessHarvestTest() {
+        App();
+        engine.AddKeyword(G("广州 服装 传真："), 5);  // more pages than the limit
+        engine.AddKeyword("FAX machine", 1);          // no next-page link
+        engine.AddKeyword(G("上海 电机"), 2);
+        test::WriteFile(dir.File("keywords.txt"),
+                        G("广州 服装 传真：") + "\r\n" + "FAX machine\r\n" + G(" 上海 电机") + "\r\n");
+        options.host = engine.Host();
+        options.interval = 1;
+        options.pages = 3;
+        options.keywordFile = dir.File("keywords.txt");
+        options.output = dir.File("numbers.txt");
+        test::WriteFile(options.output, "0571-9999999\r\n");
+    }
+
+    TestEngine engine;
+    test::TempDir dir;
+    HarvestOptions options;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(HeadlessHarvestTest, StopLetsThePendingPageBeHarvestedAndTheRunFinish) {
+    // Starts at the third keyword; Stop (Ctrl+C) right after the start: the
+    // first page is still read at the first tick, then the run finishes.
+    options.start = "2";
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest, [&harvest] { harvest.Stop(); });
+    const std::string word3 = "%C9%CF%BA%A3+%B5%E7%BB%FA";
+    EXPECT_THAT(engine.Requests(), ElementsAreArray({Target(word3, 0)}));
+    const std::vector<std::string> numbers = TestEngine::NumbersOn(3, 0);
+    EXPECT_THAT(Lines(out.str()), ElementsAreArray(numbers));
+    EXPECT_EQ(test::ReadFile(options.output), "0571-9999999\r\n" + numbers[0] + "\r\n" + numbers[1] + "\r\n");
+    EXPECT_EQ(harvest.ExitCode(), 0);
+    EXPECT_EQ(harvest.FoundCount(), 2);
+    EXPECT_THAT(err.str(), HasSubstr("keyword 3 of 3, page 1, 0 numbers found"));
+    EXPECT_THAT(err.str(), HasSubstr("终止搜索..."));
+    EXPECT_THAT(err.str(), HasSubstr("搜索已经结束！ 2 numbers found"));
+}
+
+TEST_F(HeadlessHarvestTest, AUtf8ListSearchesItsGbkWords) {
+    test::WriteFile(options.keywordFile, "\xEF\xBB\xBF广州 服装 传真：\nFAX machine\n 上海 电机\n");
+    options.start = "2";
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest, [&harvest] { harvest.Stop(); });
+    EXPECT_THAT(engine.Requests(), ElementsAreArray({Target("%C9%CF%BA%A3+%B5%E7%BB%FA", 0)}));
+    EXPECT_EQ(harvest.FoundCount(), 2);
+    EXPECT_THAT(err.str(), HasSubstr("keyword 3 of 3"));
+}
+
+// After a good page, the engine answers badly for one keyword after another:
+// an empty page, bytes that are not GBK, a redirect loop, no answer at all and
+// a page of megabytes (last: the web view may take longer than the interval
+// to show it, and then reads what it shows). The run goes through every
+// keyword, keeps what it found and finishes normally.
+TEST(HeadlessHarvestBadAnswers, NoAnswerOfTheEngineHaltsOrStallsTheRun) {
+    App();
+    TestEngine engine;
+    engine.AddKeyword("good", 1);
+    const std::vector<std::pair<std::string, TestEngine::BadAnswer>> bad = {
+        {"empty", TestEngine::BadAnswer::EmptyPage},   {"notgbk", TestEngine::BadAnswer::NotGbk},
+        {"loop", TestEngine::BadAnswer::RedirectLoop}, {"silent", TestEngine::BadAnswer::NoAnswer},
+        {"huge", TestEngine::BadAnswer::HugePage},
+    };
+    std::string list = "good\r\n";
+    for (const auto& [word, how] : bad) {
+        engine.AnswerBadly(word, how);
+        list += word + "\r\n";
+    }
+    test::TempDir dir;
+    test::WriteFile(dir.File("keywords.txt"), list);
+    HarvestOptions options;
+    options.host = engine.Host();
+    options.interval = 1;
+    options.pages = 1;
+    options.dedupe = true;
+    options.keywordFile = dir.File("keywords.txt");
+    options.output = dir.File("numbers.txt");
+    std::ostringstream out;
+    std::ostringstream err;
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest);
+
+    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr("搜索已经结束！"));
+    std::vector<std::string> words;  // a redirect loop repeats its request
+    for (const auto& target : engine.Requests()) {
+        const std::string word = test::QueryParameter(target, "word");
+        if (words.empty() || words.back() != word) {
+            words.push_back(word);
+        }
+    }
+    EXPECT_THAT(words, ElementsAreArray({"good", "empty", "notgbk", "loop", "silent", "huge"}));
+    const std::vector<std::string> good = TestEngine::NumbersOn(1, 0);
+    const std::vector<std::string> lines = Lines(out.str());
+    ASSERT_GE(lines.size(), good.size()) << err.str();
+    EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 2), ElementsAreArray(good));
+    for (const auto& line : lines) {
+        EXPECT_TRUE(line == good[0] || line == good[1] || line == TestEngine::BadPageNumber()) << line;
+    }
+    EXPECT_EQ(test::ReadFile(options.output).find(good[0] + "\r\n" + good[1] + "\r\n"), 0U);
+}
+
+// Pages that fight the run, one keyword each, then a good keyword of two
+// pages. None of them ends or stalls the run: each is requested once (the 401
+// too), what the engine's own pages show is credited to them, nothing of a
+// host the view was taken to is read or followed, a forged innerText is not
+// read, and the page's console reaches neither standard error nor Qt's log.
+TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
+    App();
+    std::string qtLog;
+    static std::string* log = nullptr;
+    log = &qtLog;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType /*type*/, const QMessageLogContext& /*context*/, const QString& message) {
+            *log += message.toStdString() + "\n";
+        });
+    TestEngine engine;
+    using Bad = TestEngine::BadAnswer;
+    const std::vector<std::pair<std::string, Bad>> hostile = {
+        {"dialogs", Bad::Dialogs},       {"hang", Bad::HangsRenderer},   {"script", Bad::ScriptRedirect},
+        {"refresh", Bad::MetaRefresh},   {"moved", Bad::MovedElsewhere}, {"inner", Bad::FakeInnerText},
+        {"console", Bad::ConsoleEscape}, {"locked", Bad::Unauthorized},
+    };
+    std::string list;
+    for (const auto& [word, how] : hostile) {
+        engine.AddKeyword(word, 1);
+        engine.AnswerBadly(word, how);
+        list += word + "\r\n";
+    }
+    engine.AddKeyword("good", 2);
+    list += "good\r\n";
+    test::TempDir dir;
+    test::WriteFile(dir.File("keywords.txt"), list);
+    HarvestOptions options;
+    options.host = engine.Host();
+    options.interval = 1;
+    options.pages = 2;
+    options.tsv = true;
+    options.keywordFile = dir.File("keywords.txt");
+    std::ostringstream out;
+    std::ostringstream err;
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest);
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    std::vector<std::string> expectedRequests;
+    expectedRequests.reserve(hostile.size() + 2);
+    for (const auto& [word, how] : hostile) {
+        expectedRequests.push_back(Target(word, 0));
+    }
+    expectedRequests.push_back(Target("good", 0));
+    expectedRequests.push_back(Target("good", 10));
+    EXPECT_THAT(engine.Requests(), ElementsAreArray(expectedRequests));
+    EXPECT_EQ(engine.ElsewhereRequests(), 2U);  // the meta refresh and the 302; no script ran
+
+    // number, keyword, page offset, URL of the engine's page.
+    std::vector<std::string> expected;
+    const auto add = [&](int keywordNumber, const std::string& word, int pn) {
+        for (const std::string& number : TestEngine::NumbersOn(keywordNumber, pn)) {
+            std::string row = number;
+            row += "\t" + word;
+            row += "\t" + std::to_string(pn);
+            row += "\thttp://" + engine.Host();
+            row += Target(word, pn);
+            expected.push_back(row);
+        }
+    };
+    add(1, "dialogs", 0);
+    add(2, "hang", 0);
+    add(3, "script", 0);
+    add(6, "inner", 0);
+    add(7, "console", 0);
+    add(9, "good", 0);
+    add(9, "good", 10);
+    std::vector<std::string> rows;
+    for (const std::string& row : Lines(out.str())) {
+        // The refresh page's own numbers are read when the tick comes before
+        // the view has followed its refresh; they are its own either way.
+        if (row.find("\trefresh\t0\t") == std::string::npos) {
+            rows.push_back(row.substr(0, row.rfind('\t')));  // without the time found
+        }
+    }
+    EXPECT_THAT(rows, ElementsAreArray(expected));
+    EXPECT_THAT(out.str(), ::testing::Not(HasSubstr(TestEngine::ElsewhereNumber())));
+    EXPECT_THAT(out.str(), ::testing::Not(HasSubstr(TestEngine::ForgedNumber())));
+    EXPECT_THAT(err.str(), HasSubstr("搜索已经结束！"));
+    EXPECT_THAT(err.str(), ::testing::Not(HasSubstr(TestEngine::ConsoleMarker())));
+    EXPECT_EQ(err.str().find('\x1b'), std::string::npos);
+    EXPECT_THAT(qtLog, ::testing::Not(HasSubstr(TestEngine::ConsoleMarker())));
+}
+
+#ifdef TAVRISK_HARVEST_PROGRAM
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs tavrisk-harvest as a user would: its own process, the environment
+// without the web engine settings of this test.
+ProgramRun RunProgram(const std::vector<std::string>& args, const test::TempDir& dir) {
+    const std::string outPath = dir.File("program.out");
+    const std::string errPath = dir.File("program.err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> argStrings = {TAVRISK_HARVEST_PROGRAM};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    argv.reserve(argStrings.size() + 1);
+    for (std::string& arg : argStrings) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        if (variable.rfind("QTWEBENGINE_CHROMIUM_FLAGS=", 0) != 0 && variable.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+            variable.rfind("TAVRISK_HARVEST_DEBUG=", 0) != 0) {
+            envStrings.push_back(variable);
+        }
+    }
+    std::vector<char*> envp;
+    envp.reserve(envStrings.size() + 1);
+    for (std::string& variable : envStrings) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    ProgramRun run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+            run.status = WEXITSTATUS(status);
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = test::ReadFile(outPath);
+    run.err = test::ReadFile(errPath);
+    return run;
+}
+
+// Standard error is the run's progress: neither the page's console (escape
+// sequences, forged progress lines) nor the notices of Qt and the browser
+// engine at start-up get onto it.
+TEST(HarvestProgram, StandardErrorCarriesOnlyTheRunsOwnLines) {
+    TestEngine engine;
+    engine.AddKeyword("console", 1);
+    engine.AnswerBadly("console", TestEngine::BadAnswer::ConsoleEscape);
+    engine.AddKeyword("good", 1);
+    test::TempDir dir;
+    test::WriteFile(dir.File("keywords.txt"), "console\r\ngood\r\n");
+    const ProgramRun run = RunProgram({"--host", engine.Host(), "--interval", "1", dir.File("keywords.txt")}, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).size(), 4U);
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+    // Every line is one of the run's own: the count of keywords, a page
+    // requested, the end of the run.
+    for (const std::string& line : Lines(run.err)) {
+        const bool own = line.find(" keywords in ") != std::string::npos || line.rfind("keyword ", 0) == 0 ||
+                         line.rfind("搜索已经结束！", 0) == 0;
+        EXPECT_TRUE(own) << line;
+    }
+    EXPECT_THAT(run.err, HasSubstr("keyword 2 of 2, page 1, 2 numbers found"));
+}
+#endif
+
+TEST_F(HeadlessHarvestTest, AVerificationPageStopsTheRunWithTheStartThatResumesIt) {
+    // The second keyword's only page is answered; the third keyword's first
+    // request is sent to the verification page.
+    engine.RequireVerificationAfter(1);
+    options.start = "1";
+    options.tsv = true;
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest);
+    EXPECT_THAT(engine.Requests(),
+                ElementsAreArray({Target("FAX+machine", 0), Target("%C9%CF%BA%A3+%B5%E7%BB%FA", 0)}));
+    EXPECT_EQ(harvest.ExitCode(), kExitVerification);
+    // With --tsv each number comes with its keyword, page offset, URL and time.
+    const std::vector<std::string> rows = Lines(out.str());
+    const std::vector<std::string> numbers = TestEngine::NumbersOn(2, 0);
+    ASSERT_EQ(rows.size(), numbers.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_THAT(rows[i], ::testing::StartsWith(numbers[i] + "\tFAX machine\t0\thttp://" + engine.Host() +
+                                                   Target("FAX+machine", 0) + "\t20"));
+    }
+    // The output file keeps the number-file format.
+    EXPECT_EQ(test::ReadFile(options.output), "0571-9999999\r\n" + numbers[0] + "\r\n" + numbers[1] + "\r\n");
+    EXPECT_THAT(err.str(), HasSubstr("verification at keyword 3 of 3 ( 上海 电机), page 1; 2 numbers found"));
+    EXPECT_THAT(err.str(), HasSubstr("resume with --start 2"));
+    EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("搜索已经结束！")));
+}
+
+TEST(HarvestArguments, OptionsAndTheirErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        HarvestArgs result;
+    };
+    const Case cases[] = {
+        {{"k.txt"}, HarvestArgs::Run},
+        {{"--help"}, HarvestArgs::Help},
+        {{"--interval", "1000", "--pages", "1", "--start", "-3", "--dedupe", "-o", "n.txt", "--host", "h:8", "k.txt"},
+         HarvestArgs::Run},
+        {{}, HarvestArgs::Invalid},
+        {{"a.txt", "b.txt"}, HarvestArgs::Invalid},
+        {{"--interval", "0", "k.txt"}, HarvestArgs::Invalid},
+        {{"--interval", "1001", "k.txt"}, HarvestArgs::Invalid},
+        {{"--interval", "5s", "k.txt"}, HarvestArgs::Invalid},
+        {{"--pages", "77", "k.txt"}, HarvestArgs::Invalid},
+        {{"--pages", "0", "k.txt"}, HarvestArgs::Invalid},
+        {{"k.txt", "--pages"}, HarvestArgs::Invalid},
+        {{"--host", "a/b", "k.txt"}, HarvestArgs::Invalid},
+        {{"--verbose", "k.txt"}, HarvestArgs::Invalid},
+        {{"--tsv", "k.txt"}, HarvestArgs::Run},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        HarvestOptions options;
+        std::ostringstream err;
+        EXPECT_EQ(ParseHarvestArguments(c.args, options, err), c.result);
+        EXPECT_EQ(err.str().empty(), c.result != HarvestArgs::Invalid);
+    }
+    HarvestOptions options;
+    std::ostringstream err;
+    ASSERT_EQ(ParseHarvestArguments({"--interval", "7", "--pages", "3", "--start", "x", "--dedupe", "-o", "n.txt",
+                                     "--host", "127.0.0.1:80", "k.txt"},
+                                    options, err),
+              HarvestArgs::Run);
+    EXPECT_EQ(options.interval, 7);
+    EXPECT_EQ(options.pages, 3);
+    EXPECT_EQ(options.start, "x");
+    EXPECT_TRUE(options.dedupe);
+    EXPECT_EQ(options.output, "n.txt");
+    EXPECT_EQ(options.host, "127.0.0.1:80");
+    EXPECT_EQ(options.keywordFile, "k.txt");
+}
+
+TEST(HarvestStart, ErrorsBeforeTheRunEndIt) {
+    App();
+    test::TempDir dir;
+    test::WriteFile(dir.File("empty.txt"), "");
+    struct Case {
+        std::string file;
+        std::string start;
+        std::string message;
+    };
+    const Case cases[] = {
+        {dir.File("empty.txt"), "0", "请先导入关键字列表文件."},
+        // The import's count pass reads the file first, with its own message.
+        {dir.File("missing.txt"), "0", "File not found."},
+        {dir.File("nofolder/k.txt"), "0", "Invalid filename."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        HarvestOptions options;
+        options.keywordFile = c.file;
+        options.start = c.start;
+        std::ostringstream out;
+        std::ostringstream err;
+        HeadlessHarvest harvest(options, out, err);
+        EXPECT_FALSE(harvest.Start());
+        EXPECT_EQ(harvest.ExitCode(), 1);
+        EXPECT_THAT(err.str(), HasSubstr(c.message));
+        EXPECT_EQ(out.str(), "");
+    }
+    test::WriteFile(dir.File("k.txt"), "a\r\n");
+    HarvestOptions options;
+    options.keywordFile = dir.File("k.txt");
+    options.start = "abc";
+    std::ostringstream out;
+    std::ostringstream err;
+    HeadlessHarvest harvest(options, out, err);
+    EXPECT_FALSE(harvest.Start());
+    EXPECT_THAT(err.str(), HasSubstr("'abc' is not a valid integer value."));
+}
+
+// With an interval of 1000 s the tick after the first is far away: a second
+// Ctrl+C, or a SIGTERM, ends the program without waiting for it, and what the
+// run found is printed and in the output file.
+TEST_F(HeadlessHarvestTest, ASecondCtrlCOrASigtermEndsTheProgramAtOnce) {
+    const std::vector<std::string> numbers = TestEngine::NumbersOn(1, 0);
+    const std::string outPath = dir.File("out.txt");
+    const std::string errPath = dir.File("err.txt");
+    const std::vector<std::vector<int>> sequences = {{SIGTERM}, {SIGINT, SIGINT}};
+    for (const std::vector<int>& sequence : sequences) {
+        SCOPED_TRACE(sequence.size() == 1 ? "SIGTERM" : "Ctrl+C twice");
+        test::WriteFile(options.output, "0571-9999999\r\n");
+        const std::size_t requested = engine.Requests().size();
+        HarvestProgram program(
+            {"--host", engine.Host(), "--interval", "1000", "--pages", "3", "-o", options.output, options.keywordFile},
+            outPath, errPath);
+        // The first tick, 8 s after the start, reads page 1 and asks for page 2.
+        ASSERT_TRUE(WaitFor(
+            [&] { return Lines(test::ReadFile(outPath)).size() == 2 && engine.Requests().size() == requested + 2; },
+            60000))
+            << test::ReadFile(errPath);
+        for (std::size_t i = 0; i < sequence.size(); ++i) {
+            program.Signal(sequence[i]);
+            if (i + 1 < sequence.size()) {
+                // The first Ctrl+C is Stop: the run waits for its tick.
+                ASSERT_TRUE(
+                    WaitFor([&] { return test::ReadFile(errPath).find("终止搜索...") != std::string::npos; }, 30000));
+                EXPECT_TRUE(program.Running());
+            }
+        }
+        EXPECT_EQ(program.ExitStatus(60000), kExitInterrupted) << test::ReadFile(errPath);
+        EXPECT_THAT(Lines(test::ReadFile(outPath)), ElementsAreArray(numbers));
+        EXPECT_EQ(test::ReadFile(options.output), "0571-9999999\r\n" + numbers[0] + "\r\n" + numbers[1] + "\r\n");
+        const std::string err = test::ReadFile(errPath);
+        EXPECT_THAT(err, HasSubstr("interrupted at keyword 1 of 3 (广州 服装 传真：), page 2; 2 numbers found"));
+        EXPECT_THAT(err, HasSubstr("Resume with --start 0"));
+        EXPECT_EQ(engine.Requests().size(), requested + 2);
+    }
+}
+
+// Standard output on a full disk: the program fails at the first number it
+// cannot print, which is already in the output file; --help checks too.
+TEST_F(HeadlessHarvestTest, AFailedWriteToStandardOutputFailsTheProgram) {
+    const std::string errPath = dir.File("err.txt");
+    HarvestProgram program({"--host", engine.Host(), "--interval", "1", "--pages", "1", "--start", "1", "-o",
+                            options.output, options.keywordFile},
+                           "/dev/full", errPath);
+    EXPECT_EQ(program.ExitStatus(60000), 1);
+    EXPECT_THAT(test::ReadFile(errPath), HasSubstr("tavrisk-harvest: Stream write error."));
+    EXPECT_EQ(test::ReadFile(options.output), "0571-9999999\r\n" + TestEngine::NumbersOn(2, 0)[0] + "\r\n");
+    EXPECT_EQ(engine.Requests().size(), 1U);  // nothing asked for after the failure
+
+    HarvestProgram help({"--help"}, "/dev/full", errPath);
+    EXPECT_EQ(help.ExitStatus(60000), 1);
+    EXPECT_THAT(test::ReadFile(errPath), HasSubstr("Stream write error"));
+}
+
+// The output file on a full disk: the run fails at once, nothing is printed
+// that the file does not hold, and a number cut short is taken back, so the
+// next run cannot glue its first number onto half of one.
+TEST_F(HeadlessHarvestTest, AFullDiskUnderTheOutputFileFailsTheRunWithWholeNumbersOnly) {
+    test::SmallFilesystem disk(std::size_t{256} * 1024);
+    struct Case {
+        std::string path;
+        std::string before;  // the file's content, unchanged after
+    };
+    std::vector<Case> cases = {{"/dev/full", ""}};
+    if (disk.Mounted()) {
+        // 4,091 bytes: the file's page has room for 5 more, the disk for none.
+        std::string text;
+        for (int i = 0; i < 291; ++i) {
+            text += "0571-9999999\r\n";
+        }
+        text += "021-12345678901\r\n";
+        test::WriteFile(disk.File("numbers.txt"), text);
+        disk.Fill();
+        cases.push_back({disk.File("numbers.txt"), text});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        options.output = c.path;
+        options.start = "1";
+        std::ostringstream out;
+        std::ostringstream err;
+        HeadlessHarvest harvest(options, out, err);
+        RunToEnd(harvest);
+        EXPECT_EQ(harvest.ExitCode(), 1);
+        EXPECT_THAT(err.str(), HasSubstr("tavrisk-harvest: Stream write error."));
+        EXPECT_EQ(out.str(), "");
+        if (!c.before.empty()) {
+            const std::string after = test::ReadFile(c.path);
+            EXPECT_EQ(after.substr(std::min(after.size(), c.before.size())), "");  // no half number added
+            EXPECT_TRUE(after == c.before);
+        }
+    }
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "no tmpfs may be mounted here: only /dev/full was tried";
+    }
+}
+
+TEST_F(HeadlessHarvestTest, TheKeywordFileIsNeverTheOutputFile) {
+    const std::string keywords = test::ReadFile(options.keywordFile);
+    std::filesystem::create_symlink(options.keywordFile, dir.File("link.txt"));
+    std::filesystem::create_hard_link(options.keywordFile, dir.File("hard.txt"));
+    struct Case {
+        std::string keywordFile;
+        std::string output;
+    };
+    const Case cases[] = {
+        {options.keywordFile, options.keywordFile},
+        {options.keywordFile, dir.File("link.txt")},
+        {dir.File("link.txt"), options.keywordFile},
+        {options.keywordFile, dir.File("hard.txt")},
+        {options.keywordFile, dir.Path() + "/./keywords.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keywordFile + " -o " + c.output);
+        HarvestOptions refused = options;
+        refused.keywordFile = c.keywordFile;
+        refused.output = c.output;
+        std::ostringstream out;
+        std::ostringstream err;
+        HeadlessHarvest harvest(refused, out, err);
+        EXPECT_FALSE(harvest.Start());
+        EXPECT_EQ(harvest.ExitCode(), 2);
+        EXPECT_THAT(err.str(), HasSubstr("-o " + c.output + " is the keyword file " + c.keywordFile));
+    }
+    EXPECT_EQ(test::ReadFile(options.keywordFile), keywords);
+}
+
+TEST_F(HeadlessHarvestTest, ARunNoneOfWhosePagesCouldBeLoadedFails) {
+    options.host = "127.0.0.1:1";  // nothing listens there
+    options.start = "1";           // two keywords of one page each
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest);
+    EXPECT_EQ(harvest.ExitCode(), 1);
+    EXPECT_THAT(Lines(err.str()).back(), HasSubstr("no page of the run could be loaded from 127.0.0.1:1 (2 failed)"));
+    EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("搜索已经结束！")));
+    EXPECT_EQ(test::ReadFile(options.output), "0571-9999999\r\n");
+}
+
+TEST(HeadlessHarvestBadAnswers, TheLastLineCountsThePagesThatCouldNotBeLoaded) {
+    App();
+    TestEngine engine;
+    engine.AddKeyword("good", 1);
+    engine.AddKeyword("late", 1);
+    engine.AnswerBadly("silent", TestEngine::BadAnswer::NoAnswer);
+    engine.AnswerBadly("loop", TestEngine::BadAnswer::RedirectLoop);
+    test::TempDir dir;
+    test::WriteFile(dir.File("keywords.txt"), "good\r\nsilent\r\nloop\r\nlate\r\n");
+    HarvestOptions options;
+    options.host = engine.Host();
+    options.interval = 1;
+    options.pages = 1;
+    options.keywordFile = dir.File("keywords.txt");
+    std::ostringstream out;
+    std::ostringstream err;
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest);
+    EXPECT_EQ(harvest.ExitCode(), 0);
+    EXPECT_EQ(Lines(err.str()).back(), "搜索已经结束！ 4 numbers found, 2 pages could not be loaded");
+}
+
+// Every form the engine has written its result pages in pages on: the 2019
+// link, the 2026 link with its word shown after a NO-BREAK SPACE or hidden by
+// the page's style, and a keyword holding the verification words, whose
+// result pages repeat them in title and text.
+TEST(HeadlessHarvestForms, PagingGoesOnOnEveryResultForm) {
+    App();
+    TestEngine engine;
+    const std::string verifyWords = G("请完成验证 传真");
+    const std::vector<std::pair<std::string, TestEngine::PageForm>> words = {
+        {"plain", TestEngine::PageForm::Plain},
+        {verifyWords, TestEngine::PageForm::Link2026},  // between others: the run goes on after it
+        {"y2019", TestEngine::PageForm::Link2019},
+        {"y2026", TestEngine::PageForm::Link2026},
+        {"fresh", TestEngine::PageForm::Link2026Fresh},
+    };
+    std::string list;
+    for (const auto& [word, form] : words) {
+        engine.AddKeyword(word, 5);
+        engine.ServeForm(word, form);
+        list += word + "\r\n";
+    }
+    test::TempDir dir;
+    test::WriteFile(dir.File("keywords.txt"), list);
+    HarvestOptions options;
+    options.host = engine.Host();
+    options.interval = 1;
+    options.pages = 3;
+    options.keywordFile = dir.File("keywords.txt");
+    std::ostringstream out;
+    std::ostringstream err;
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest);
+
+    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    std::vector<std::string> expected;
+    std::vector<std::string> numbers;
+    const std::vector<std::string> encoded = {"plain", "%C7%EB%CD%EA%B3%C9%D1%E9%D6%A4+%B4%AB%D5%E6", "y2019", "y2026",
+                                              "fresh"};
+    for (std::size_t k = 0; k < encoded.size(); ++k) {
+        for (int pn = 0; pn <= 20; pn += 10) {
+            expected.push_back(Target(encoded[k], pn));
+            for (const std::string& number : TestEngine::NumbersOn(static_cast<int>(k) + 1, pn)) {
+                numbers.push_back(number);
+            }
+        }
+    }
+    EXPECT_THAT(engine.Requests(), ElementsAreArray(expected));
+    EXPECT_THAT(Lines(out.str()), ElementsAreArray(numbers));
+    EXPECT_THAT(err.str(), HasSubstr("搜索已经结束！ 30 numbers found"));
+}
+
+// The verification page as the engine sends it since 2023 (HTTP 200 at the
+// query's own address, only its title tells) and the drawn puzzle's text stop
+// the run where it was, as the redirection to the puzzle does.
+TEST(HeadlessHarvestForms, TheVerificationFormsStopTheRun) {
+    App();
+    for (const auto form : {TestEngine::VerificationForm::Page200, TestEngine::VerificationForm::DrawnPuzzle}) {
+        SCOPED_TRACE(form == TestEngine::VerificationForm::Page200 ? "HTTP 200 page" : "drawn puzzle");
+        TestEngine engine;
+        engine.AddKeyword("first", 3);
+        engine.AddKeyword("second", 3);
+        engine.ServeForm("first", TestEngine::PageForm::Link2026Fresh);
+        engine.ServeForm("second", TestEngine::PageForm::Link2026Fresh);
+        engine.RequireVerificationAfter(2);
+        engine.SetVerificationForm(form);
+        test::TempDir dir;
+        test::WriteFile(dir.File("keywords.txt"), "first\r\nsecond\r\n");
+        HarvestOptions options;
+        options.host = engine.Host();
+        options.interval = 1;
+        options.pages = 2;
+        options.keywordFile = dir.File("keywords.txt");
+        std::ostringstream out;
+        std::ostringstream err;
+        HeadlessHarvest harvest(options, out, err);
+        RunToEnd(harvest);
+
+        EXPECT_EQ(harvest.ExitCode(), kExitVerification) << err.str();
+        EXPECT_THAT(engine.Requests(),
+                    ElementsAreArray({Target("first", 0), Target("first", 10), Target("second", 0)}));
+        EXPECT_THAT(err.str(), HasSubstr("verification at keyword 2 of 2 (second), page 1; 4 numbers found"));
+        EXPECT_THAT(err.str(), HasSubstr("resume with --start 1"));
+        EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("搜索已经结束！")));
+    }
+}
+
+// --- The engine's address and the self-check --------------------------------------
+
+TEST(HarvestArguments, TheQueryAddressAndTheCheck) {
+    struct Case {
+        std::vector<std::string> args;
+        HarvestArgs result;
+    };
+    const Case cases[] = {
+        {{"--url-template", "https://{host}/s?wd={word}&pn={pn}", "k.txt"}, HarvestArgs::Run},
+        {{"--url-template", "https://evil.example/s?wd={word}&pn={pn}", "k.txt"}, HarvestArgs::Invalid},
+        {{"--url-template"}, HarvestArgs::Invalid},
+        {{"--check", "a b"}, HarvestArgs::Run},
+        {{"--host", "127.0.0.1:9", "--check", "a"}, HarvestArgs::Run},
+        {{"--check"}, HarvestArgs::Invalid},
+        {{"--check", "a", "k.txt"}, HarvestArgs::Invalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        HarvestOptions options;
+        std::ostringstream err;
+        EXPECT_EQ(ParseHarvestArguments(c.args, options, err), c.result);
+        EXPECT_EQ(err.str().empty(), c.result != HarvestArgs::Invalid);
+    }
+    HarvestOptions options;
+    std::ostringstream err;
+    ASSERT_EQ(ParseHarvestArguments({"--check", "广州 传真：", "--url-template", "http://{host}/s?pn={pn}&wd={word}"},
+                                    options, err),
+              HarvestArgs::Run);
+    EXPECT_TRUE(options.checking);
+    EXPECT_EQ(options.checkKeyword, G("广州 传真："));
+    EXPECT_EQ(options.urlTemplate, "http://{host}/s?pn={pn}&wd={word}");
+    ParseHarvestArguments({"--url-template", "http://{host}/s?wd={word}"}, options, err);
+    EXPECT_THAT(err.str(), HasSubstr("it must hold {pn} exactly once"));
+    // A terminal that writes GBK: its bytes are kept.
+    EXPECT_EQ(ArgumentToGbk(G("广州")), G("广州"));
+    EXPECT_EQ(ArgumentToGbk("FAX"), "FAX");
+}
+
+TEST(HarvestCheck, TheReportAndItsExitStatus) {
+    struct Case {
+        const char* name;
+        bool loaded;
+        std::string text;
+        std::string title;
+        NextPageLink next;
+        int status;
+        const char* said;
+    };
+    const std::string results = G("传真：0571-1234567\r\n传真：0571-7654321\r\n");
+    const Case cases[] = {
+        {"the marker in the text", true, results + G("下一页>"), "", NextPageLink::None, 0, "the marker 下一页>"},
+        {"a link with its word", true, results + G("下一页 >"), G("k_百度搜索"), NextPageLink::Link, 0,
+         "with its word shown"},
+        {"a link with its word hidden", true, results, G("k_百度搜索"), NextPageLink::Hidden, 0, "style hides"},
+        {"the last page", true, results, G("k_百度搜索"), NextPageLink::None, 1, "next page:     no"},
+        {"the verification page", true, G("网络不给力，请稍后重试"), G("百度安全验证"), NextPageLink::None, 3,
+         "verification:  yes"},
+        {"not loaded", false, "", "", NextPageLink::None, 1, "did not load"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageSnapshot page;
+        page.Text = c.text;
+        page.Title = c.title;
+        page.NextLink = c.next;
+        page.Location = "http://127.0.0.1:9/baidu?word=k&pn=0";
+        std::ostringstream err;
+        EXPECT_EQ(ReportEngineCheck("http://127.0.0.1:9/baidu?word=k&pn=0", c.loaded, page, "k", err), c.status);
+        EXPECT_THAT(err.str(), HasSubstr(c.said));
+        EXPECT_THAT(err.str(), HasSubstr("address:       http://127.0.0.1:9/baidu?word=k&pn=0\n"));
+        if (c.text == results || c.text.rfind(results, 0) == 0) {
+            EXPECT_THAT(err.str(), HasSubstr("numbers found: 2 (0571-1234567, 0571-7654321)"));
+        }
+    }
+}
+
+// Through the real web view against the test engine: what a user sees when
+// trying the engine before a long search.
+TEST(HarvestCheck, AgainstTheEnginesForms) {
+    App();
+    TestEngine engine;
+    engine.AddKeyword(G("广州 传真"), 3);
+    engine.ServeForm(G("广州 传真"), TestEngine::PageForm::Link2026Fresh);
+    engine.AddKeyword("last", 1);
+    engine.ServeForm("last", TestEngine::PageForm::Link2026);
+    struct Case {
+        std::string keyword;
+        bool verify;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {G("广州 传真"), false, 0, "whose word the page's style hides"},
+        {"last", false, 1, "next page:     no"},
+        {"last", true, kExitVerification, "title:         百度安全验证"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        if (c.verify) {
+            engine.SetVerificationForm(TestEngine::VerificationForm::Page200);
+            engine.RequireVerificationAfter(0);
+        }
+        HarvestOptions options;
+        options.host = engine.Host();
+        options.checking = true;
+        options.checkKeyword = c.keyword;
+        // The engine reads word and pn wherever they stand.
+        options.urlTemplate = "http://{host}/baidu?pn={pn}&word={word}&ie=gb2312";
+        std::ostringstream err;
+        EXPECT_EQ(CheckEngine(options, err), c.status) << err.str();
+        EXPECT_THAT(err.str(), HasSubstr(c.said));
+        EXPECT_THAT(err.str(), HasSubstr("requested:     http://" + engine.Host() + "/baidu?pn=0&word="));
+    }
+}
+
+TEST(HeadlessHarvestForms, AnotherQueryAddressServesTheRun) {
+    App();
+    TestEngine engine;
+    engine.AddKeyword("fax", 5);
+    engine.ServeForm("fax", TestEngine::PageForm::Link2026);
+    test::TempDir dir;
+    test::WriteFile(dir.File("keywords.txt"), "fax\r\n");
+    HarvestOptions options;
+    options.host = engine.Host();
+    options.interval = 1;
+    options.pages = 2;
+    options.keywordFile = dir.File("keywords.txt");
+    options.urlTemplate = "http://{host}/baidu?word={word}&pn={pn}&ie=gb2312";
+    std::ostringstream out;
+    std::ostringstream err;
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest);
+    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    EXPECT_THAT(engine.Requests(),
+                ElementsAreArray({"/baidu?word=fax&pn=0&ie=gb2312", "/baidu?word=fax&pn=10&ie=gb2312"}));
+    EXPECT_EQ(Lines(out.str()).size(), 4U);
+}
+
+}  // namespace
+}  // namespace tavrisk::harvest_cli

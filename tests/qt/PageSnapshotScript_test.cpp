@@ -1,0 +1,222 @@
+// The snapshot script in a real web view, over the result pages the engine
+// has written over the years (served by the local test engine), with the
+// page's own JavaScript on and off, and run in the page's world and in an
+// isolated one.
+#include "qt/PageSnapshotScript.h"
+
+#include "tests/support/TestEngine.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace tavrisk::qt {
+namespace {
+
+using test::G;
+using test::TestEngine;
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "PageSnapshotScript_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        if (geteuid() == 0) {
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        }
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+struct Setting {
+    const char* name;
+    bool pageScripts;
+    quint32 world;
+};
+
+const Setting kSettings[] = {
+    {"page scripts on, main world", true, QWebEngineScript::MainWorld},
+    {"page scripts off, application world", false, QWebEngineScript::ApplicationWorld},
+};
+
+// A view of its own; each load and each script answer is waited for in an
+// event loop (the timeouts only guard against a hang).
+class ScriptView {
+public:
+    explicit ScriptView(const Setting& setting) : setting_(setting) {
+        view_.resize(1024, 768);
+        view_.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, setting.pageScripts);
+        view_.show();
+    }
+
+    bool Load(const QUrl& url) {
+        QEventLoop loop;
+        bool ok = false;
+        const auto done = QObject::connect(&view_, &QWebEngineView::loadFinished, &loop, [&](bool success) {
+            ok = success;
+            loop.quit();
+        });
+        view_.load(url);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QObject::disconnect(done);
+        return ok;
+    }
+
+    bool SetHtml(const std::string& gbkHtml, const QUrl& base) {
+        QEventLoop loop;
+        bool ok = false;
+        const auto done = QObject::connect(&view_, &QWebEngineView::loadFinished, &loop, [&](bool success) {
+            ok = success;
+            loop.quit();
+        });
+        view_.setContent(QByteArray::fromStdString(gbkHtml), QStringLiteral("text/html;charset=GBK"), base);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QObject::disconnect(done);
+        return ok;
+    }
+
+    PageSnapshot Snapshot() {
+        QEventLoop loop;
+        QVariant answer;
+        view_.page()->runJavaScript(PageSnapshotScript(), setting_.world, [&](const QVariant& result) {
+            answer = result;
+            loop.quit();
+        });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return PageSnapshotFromScript(answer);
+    }
+
+private:
+    Setting setting_;
+    QWebEngineView view_;
+};
+
+const char* Name(NextPageLink link) {
+    switch (link) {
+        case NextPageLink::None:
+            return "none";
+        case NextPageLink::Link:
+            return "link";
+        case NextPageLink::Hidden:
+            return "hidden";
+    }
+    return "?";
+}
+
+TEST(PageSnapshotScript, TheNextLinkOfEveryResultPageForm) {
+    App();
+    TestEngine engine;
+    const struct {
+        const char* word;
+        TestEngine::PageForm form;
+    } words[] = {
+        {"plain", TestEngine::PageForm::Plain},
+        {"y2019", TestEngine::PageForm::Link2019},
+        {"y2026", TestEngine::PageForm::Link2026},
+        {"fresh", TestEngine::PageForm::Link2026Fresh},
+    };
+    for (const auto& w : words) {
+        engine.AddKeyword(w.word, 3);
+        engine.ServeForm(w.word, w.form);
+    }
+    struct Case {
+        const char* word;
+        int pn;
+        NextPageLink next;
+        std::string shownLink;  // what the text shows of the link
+    };
+    const Case cases[] = {
+        // Its link leads nowhere ("#"); the run finds its marker in the text.
+        {"plain", 0, NextPageLink::None, G("下一页>")},
+        {"y2019", 0, NextPageLink::Link, G("下一页>")},
+        {"y2019", 10, NextPageLink::Link, G("下一页>")},
+        {"y2019", 20, NextPageLink::None, ""},
+        // The NO-BREAK SPACE comes out as a plain space.
+        {"y2026", 0, NextPageLink::Link, G("下一页 >")},
+        {"y2026", 20, NextPageLink::None, ""},
+        {"fresh", 10, NextPageLink::Hidden, ""},
+        {"fresh", 20, NextPageLink::None, ""},
+    };
+    for (const Setting& setting : kSettings) {
+        SCOPED_TRACE(setting.name);
+        ScriptView view(setting);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.word) + " pn " + std::to_string(c.pn));
+            const std::string url = "http://" + engine.Host() + "/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=" + c.word +
+                                    "&pn=" + std::to_string(c.pn) + "&cl=3";
+            ASSERT_TRUE(view.Load(QUrl(QString::fromStdString(url))));
+            const PageSnapshot page = view.Snapshot();
+            EXPECT_STREQ(Name(page.NextLink), Name(c.next));
+            EXPECT_EQ(page.Location, url);
+            EXPECT_EQ(page.Title, std::string(c.word) == "plain" ? std::string(c.word) : c.word + G("_百度搜索"));
+            EXPECT_NE(page.Text.find(G("传真：")), std::string::npos);
+            EXPECT_EQ(page.Text.find('?'), std::string::npos);
+            if (!c.shownLink.empty()) {
+                EXPECT_NE(page.Text.find(c.shownLink), std::string::npos);
+            }
+            if (c.next == NextPageLink::Hidden) {
+                EXPECT_EQ(page.Text.find(G("下一页")), std::string::npos);
+            }
+        }
+    }
+}
+
+// Anchors that read like a next link but are none, and the blanks and signs
+// a next link may have.
+TEST(PageSnapshotScript, OnlyALinkToAFurtherResultPageOfTheSameHostCounts) {
+    App();
+    struct Case {
+        const char* name;
+        std::string body;
+        NextPageLink next;
+    };
+    const std::string here = "http://127.0.0.1:9/baidu?word=a&pn=10&cl=3";
+    const Case cases[] = {
+        {"full-width sign after a full-width space", G("<a href=\"/s?wd=a&amp;pn=20\">下一页　＞</a>"),
+         NextPageLink::Link},
+        {"TAB and line break", G("<a href=\"/s?wd=a&amp;pn=20\">下一页\t\n&gt;</a>"), NextPageLink::Link},
+        {"the word in a hidden parent",
+         G("<a href=\"/s?pn=20\"><b style=\"visibility:hidden\"><i>下一页&gt;</i></b></a>"), NextPageLink::Hidden},
+        {"another host", G("<a href=\"http://example.com/s?wd=a&amp;pn=20\">下一页&gt;</a>"), NextPageLink::None},
+        {"no offset", G("<a href=\"/s?wd=a\">下一页&gt;</a>"), NextPageLink::None},
+        {"back to this page", G("<a href=\"/s?wd=a&amp;pn=10\">下一页&gt;</a>"), NextPageLink::None},
+        {"offset only in the fragment", G("<a href=\"/s?wd=a#pn=20\">下一页&gt;</a>"), NextPageLink::None},
+        {"not the sign", G("<a href=\"/s?wd=a&amp;pn=20\">下一页 》</a>"), NextPageLink::None},
+        {"no link, text only", G("<p>下一页&gt;</p>"), NextPageLink::None},
+        {"a result titled with the words, then the link",
+         G("<a href=\"http://shop.example/p?pn=99\">下一页&gt;网上商城</a><a href=\"/s?pn=20\">下一页&gt;</a>"),
+         NextPageLink::Link},
+    };
+    for (const Setting& setting : kSettings) {
+        SCOPED_TRACE(setting.name);
+        ScriptView view(setting);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(view.SetHtml("<html><head><title>t</title></head><body>" + c.body + "</body></html>",
+                                     QUrl(QString::fromStdString(here))));
+            const PageSnapshot page = view.Snapshot();
+            EXPECT_EQ(page.Location, here);
+            EXPECT_STREQ(Name(page.NextLink), Name(c.next));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrisk::qt

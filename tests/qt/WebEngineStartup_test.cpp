@@ -1,0 +1,118 @@
+#include "qt/WebEngineStartup.h"
+
+#include "qt/WebViewPage.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace tavrisk::qt {
+namespace {
+
+// The engine reads its flags once, when it starts: the program's start-up
+// settings go in before the application is made.
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "WebEngineLocale_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        if (geteuid() == 0) {
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        }
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        UseChineseWebEngineLocale();
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+class FlagsRestored {
+public:
+    FlagsRestored() : saved_(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")) {}
+    ~FlagsRestored() { qputenv("QTWEBENGINE_CHROMIUM_FLAGS", saved_); }
+    FlagsRestored(const FlagsRestored&) = delete;
+    FlagsRestored& operator=(const FlagsRestored&) = delete;
+
+private:
+    QByteArray saved_;
+};
+
+TEST(WebEngineStartup, TheLanguageJoinsTheFlagsAlreadyGiven) {
+    const FlagsRestored restore;
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"", "--lang=zh-CN"},
+        {"--disable-gpu", "--disable-gpu --lang=zh-CN"},
+        {"--disable-gpu --lang=en-US", "--disable-gpu --lang=en-US"},  // the user's choice stays
+        {"--lang=zh-CN", "--lang=zh-CN"},                              // never twice
+    };
+    for (const auto& [before, after] : cases) {
+        if (before.isEmpty()) {
+            qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        } else {
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", before);
+        }
+        UseChineseWebEngineLocale();
+        EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), after) << before.constData();
+    }
+}
+
+// A port on this machine that nothing listens on: taken from the system and
+// given back at once.
+int ClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+    EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// An engine that cannot be reached. While the run reads pages their scripts
+// are off, and the browser's own error page, which is drawn by script, stays
+// blank: the view says in Chinese what happened, until the next page is asked for.
+TEST(WebEngineStartup, AnUnreachableAddressIsToldInChinese) {
+    App();
+    QWidget host;
+    host.resize(640, 480);
+    host.show();
+    WebViewPage view(&host);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    view.Navigate(url);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!view.FailureNotice().isEmpty()) {
+            loop.quit();
+        }
+    });
+    poll.start(50);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // a guard against a hang only
+    loop.exec();
+
+    const QString notice = view.FailureNotice();
+    ASSERT_FALSE(notice.isEmpty()) << "no notice came for " << url;
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("无法访问此网站"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QString::fromStdString(url))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("This site can"))) << notice.toStdString();
+
+    // The next request takes the notice away at once.
+    view.Navigate("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/next");
+    EXPECT_TRUE(view.FailureNotice().isEmpty());
+}
+
+}  // namespace
+}  // namespace tavrisk::qt

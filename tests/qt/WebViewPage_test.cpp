@@ -1,0 +1,312 @@
+#include "qt/WebViewPage.h"
+
+#include "harvest/QueryUrl.h"
+#include "platform/Error.h"
+#include "tests/support/TestEngine.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tavrisk::qt {
+namespace {
+
+using test::G;
+using test::TestEngine;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "WebViewPage_test";
+    static char* argv[] = {name, nullptr};
+    // Never torn down among the statics at exit.
+    static QApplication* app = [] {
+        if (geteuid() == 0) {
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        }
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+TEST(WebViewPage, BrowserTextBecomesGbkWithCrLf) {
+    struct Case {
+        const char* name;
+        QString text;
+        std::string page;
+    };
+    const Case cases[] = {
+        {"empty", QString(), ""},
+        {"line feeds", QStringLiteral("a\nb\n\nc"), "a\r\nb\r\n\r\nc"},
+        {"CR LF kept single", QStringLiteral("a\r\nb"), "a\r\nb"},
+        {"Chinese", QStringLiteral("传真：0571-1234567\n下一页>"), G("传真：0571-1234567") + "\r\n" + G("下一页>")},
+        {"outside GBK", QStringLiteral("a\u0E01b"), "a?b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PageTextFromBrowser(c.text), c.page);
+    }
+}
+
+TEST(WebViewPage, ControlCharactersOfAPageAreEscapedForTheTerminal) {
+    struct Case {
+        const char* name;
+        QString text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("keyword 1 of 2"), "keyword 1 of 2"},
+        {"title escape", QStringLiteral("\x1b]0;PWNED\x07"), "\\u001b]0;PWNED\\u0007"},
+        {"line ends", QStringLiteral("a\r\nkeyword 9 of 9"), "a\\u000d\\u000akeyword 9 of 9"},
+        {"DEL and C1", QStringLiteral("a\x7f\u009bb"), "a\\u007f\\u009bb"},
+        {"separators and overrides", QStringLiteral("\u2028\u202e\u2066"), "\\u2028\\u202e\\u2066"},
+        {"a backslash cannot forge one", QStringLiteral("\\u001b"), "\\\\u001b"},
+        {"Chinese kept", QStringLiteral("传真"), "传真"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EscapeControlCharacters(c.text), c.shown);
+    }
+}
+
+TEST(WebViewPage, TheEngineStartsOnlyWithTheFirstPage) {
+    App();
+    QWidget host;
+    WebViewPage view(&host);
+    EXPECT_EQ(view.View(), nullptr);
+    EXPECT_EQ(view.PageText(), "");
+    // A URL that cannot be loaded at all is refused before anything starts.
+    EXPECT_THROW(view.Navigate("http://exa mple.com/%zz"), SystemError);
+    EXPECT_EQ(view.View(), nullptr);
+}
+
+// Waits in the event loop until done() holds, at most timeoutMs (a guard
+// against a hang; real pages load in well under a second here).
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > timeoutMs) {
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// Lets the view run for ms, for what might still come.
+void Settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Every message that reaches Qt's message handler while it lives.
+class QtMessages {
+public:
+    QtMessages() {
+        const std::lock_guard lock(mutex_);
+        messages_.clear();
+        previous_ = qInstallMessageHandler(&QtMessages::Record);
+    }
+    ~QtMessages() { qInstallMessageHandler(previous_); }
+    QtMessages(const QtMessages&) = delete;
+    QtMessages& operator=(const QtMessages&) = delete;
+    static std::string All() {
+        const std::lock_guard lock(mutex_);
+        return messages_;
+    }
+
+private:
+    static void Record(QtMsgType /*type*/, const QMessageLogContext& /*context*/, const QString& message) {
+        const std::lock_guard lock(mutex_);
+        messages_ += message.toStdString() + "\n";
+    }
+    static inline std::mutex mutex_;
+    static inline std::string messages_;
+    QtMessageHandler previous_ = nullptr;
+};
+
+class WebViewPageTest : public ::testing::Test {
+protected:
+    WebViewPageTest() {
+        for (const char* word : {"one", "two"}) {
+            engine.AddKeyword(word, 2);
+        }
+    }
+
+    std::string Url(const std::string& word, int pn = 0) const {
+        return BuildPageUrl(BuildQueryBase(word, engine.Host()), pn);
+    }
+    // Adds a keyword whose page answers badly in the given way.
+    std::string Hostile(const std::string& word, TestEngine::BadAnswer how) {
+        engine.AddKeyword(word, 1);
+        engine.AnswerBadly(word, how);
+        return Url(word);
+    }
+    // Waits for a current snapshot holding text.
+    bool WaitForText(const std::string& text) {
+        return WaitFor([&] {
+            const PageSnapshot page = view.Snapshot();
+            return page.Current && page.Text.find(text) != std::string::npos;
+        });
+    }
+    bool WaitForTitle(const std::string& title) {
+        return WaitFor([&] {
+            const PageSnapshot page = view.Snapshot();
+            return page.Current && page.Title == title;
+        });
+    }
+
+    QApplication& app = App();  // before any widget
+    TestEngine engine;
+    QWidget host;
+    WebViewPage view{&host};
+};
+
+// A tick must read the page requested last. Until something of it has come,
+// the view tells so and gives no text, not the page before.
+TEST_F(WebViewPageTest, SnapshotsBelongToTheNavigationRequestedLast) {
+    const std::string one = TestEngine::NumbersOn(1, 0)[0];
+    const std::string two = TestEngine::NumbersOn(2, 0)[0];
+    view.Navigate(Url("one"));
+    ASSERT_TRUE(WaitForText(one));
+    EXPECT_EQ(view.Snapshot().Location, Url("one"));
+
+    view.Navigate(Url("two"));
+    const PageSnapshot stale = view.Snapshot();
+    EXPECT_FALSE(stale.Current);
+    EXPECT_EQ(stale.Text, "");
+    EXPECT_EQ(stale.Title, "");
+    EXPECT_EQ(stale.NextLink, NextPageLink::None);
+    EXPECT_EQ(view.PageText(), "");
+
+    ASSERT_TRUE(WaitForText(two));
+    const PageSnapshot page = view.Snapshot();
+    EXPECT_THAT(page.Text, Not(HasSubstr(one)));
+    EXPECT_EQ(page.Location, Url("two"));
+    EXPECT_EQ(page.Title, "two");
+}
+
+// While the run reads pages, their scripts do not run: no dialog, no
+// redirect, no forged text, no console. When the page is left to the user
+// with its scripts on, dialogs are answered unseen (told once), the snapshot
+// still reads what the page shows, and the console stays silent.
+TEST_F(WebViewPageTest, APageScriptCannotShowBoxesForgeTextLeaveOrSpeak) {
+    std::vector<std::string> dialogs;
+    view.OnPageDialog = [&dialogs](const std::string& url) { dialogs.push_back(url); };
+    std::string console;  // what a debug switch would show
+    view.OnConsoleMessage = [&console](const std::string& message) { console += message + "\n"; };
+    const QtMessages messages;
+    struct Case {
+        const char* word;
+        TestEngine::BadAnswer how;
+        const char* titleWithScripts;  // the title once the page's script has run
+    };
+    const Case cases[] = {
+        {"dialogs", TestEngine::BadAnswer::Dialogs, "after dialogs"},
+        {"inner", TestEngine::BadAnswer::FakeInnerText, "inner"},
+        {"console", TestEngine::BadAnswer::ConsoleEscape, "console"},
+        {"script", TestEngine::BadAnswer::ScriptRedirect, "elsewhere"},
+    };
+    std::vector<std::string> own;  // the first number of each page
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const std::string url = Hostile(c.word, c.how);
+        own.push_back(TestEngine::NumbersOn(static_cast<int>(own.size()) + 3, 0)[0]);
+        view.Navigate(url);
+        ASSERT_TRUE(WaitForText(own.back()));
+        Settle(700);
+        const PageSnapshot page = view.Snapshot();
+        EXPECT_EQ(page.Location, url);
+        EXPECT_EQ(page.Title, c.word);
+        EXPECT_THAT(page.Text, HasSubstr(own.back()));
+        EXPECT_THAT(page.Text, Not(HasSubstr(TestEngine::ForgedNumber())));
+    }
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(engine.ElsewhereRequests(), 0U);
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.word) + " with scripts");
+        view.Navigate(Url(c.word));
+        ASSERT_TRUE(WaitForText(own[i]));
+        view.AllowPageScripts();
+        ASSERT_TRUE(WaitForTitle(c.titleWithScripts));
+        if (c.how == TestEngine::BadAnswer::ConsoleEscape) {
+            ASSERT_TRUE(WaitFor([&console] { return !console.empty(); }));
+        }
+        if (c.how == TestEngine::BadAnswer::FakeInnerText) {
+            Settle(300);
+            EXPECT_THAT(view.Snapshot().Text, Not(HasSubstr(TestEngine::ForgedNumber())));
+            EXPECT_THAT(view.Snapshot().Text, HasSubstr(G("传真：")));
+        }
+    }
+    // Three boxes on one page, told once.
+    EXPECT_THAT(dialogs, ::testing::ElementsAre(Url("dialogs")));
+    EXPECT_EQ(engine.ElsewhereRequests(), 1U);  // the script redirect, once its scripts ran
+    EXPECT_THAT(QtMessages::All(), Not(HasSubstr(TestEngine::ConsoleMarker())));
+    EXPECT_THAT(console, HasSubstr("\\u001b]0;PWNED\\u0007\\u001b[2J\\u000akeyword 9 of 9"));
+    EXPECT_EQ(console.find('\x1b'), std::string::npos);
+}
+
+// A 401 asks for a user name and password: the view refuses at once, shows
+// the answer, and requests the page once.
+TEST_F(WebViewPageTest, ACredentialRequestIsRefusedAndThePageRequestedOnce) {
+    view.Navigate(Hostile("locked", TestEngine::BadAnswer::Unauthorized));
+    ASSERT_TRUE(WaitForText("401 Authorization Required"));
+    Settle(1000);
+    EXPECT_EQ(engine.Requests().size(), 1U);
+}
+
+// A renderer that stops answering (a script looping for ever) or dies is
+// noticed, and the next page gets a new view whose text is read again.
+TEST_F(WebViewPageTest, ARendererThatHangsOrDiesIsReplacedAtTheNextPage) {
+    view.SetUnansweredLimitMs(1500);
+    const std::string hang = Hostile("hang", TestEngine::BadAnswer::HangsRenderer);
+    const std::string hangNumber = TestEngine::NumbersOn(3, 0)[0];
+    for (const char* how : {"hangs", "dies"}) {
+        SCOPED_TRACE(how);
+        view.Navigate(hang);
+        ASSERT_TRUE(WaitForText(hangNumber));
+        EXPECT_FALSE(view.Unresponsive());
+        if (std::string(how) == "hangs") {
+            view.AllowPageScripts();  // the page's loop starts half a second after its load
+        } else {
+            const qint64 pid = view.View()->page()->renderProcessPid();
+            ASSERT_GT(pid, 0);
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+        ASSERT_TRUE(WaitFor([this] { return view.Unresponsive(); }));
+        const QPointer<QWebEngineView> given = view.View();
+        view.Navigate(Url("one", 10));
+        EXPECT_TRUE(given.isNull());
+        EXPECT_FALSE(view.Unresponsive());
+        EXPECT_FALSE(view.Snapshot().Current);
+        ASSERT_TRUE(WaitForText(TestEngine::NumbersOn(1, 10)[0]));
+    }
+}
+
+}  // namespace
+}  // namespace tavrisk::qt
