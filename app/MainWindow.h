@@ -30,7 +30,7 @@ class TForm2;
 // The main window. It owns every control and the fields of a search run for
 // the program's whole life; each command handler forwards to the core.
 // Handlers that belong to one feature are defined in that feature's file
-// (ImportCommand.cpp, SettingsCommands.cpp, ...); this file declares them all.
+// (MainWindowImport.cpp, MainWindowSettings.cpp, ...); this file declares them all.
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -113,10 +113,10 @@ public:
     // Loads options and progress from the settings file (run by FormCreate).
     void LoadSettings();
     // Refuses a SearchAddress that cannot serve, with an information box, and
-    // falls back to the fixed address (app/SearchCommands.cpp).
+    // falls back to the fixed address (app/MainWindowSearch.cpp).
     void CheckSearchAddress();
 
-    // Notification-area icon with its menu, and the About box (TrayIcon.cpp).
+    // Notification-area icon with its menu, and the About box (MainWindowTray.cpp).
     void SetUpTray();  // once, at start-up; creates the members below
     QSystemTrayIcon* antTaskbarIcon1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
@@ -130,7 +130,7 @@ public:
     MinimiseToTray* TrayWatcher = nullptr;
     TForm2* Form2 = nullptr;  // the About box
     // The search run behind N2Click, N3Click, Timer1Timer and the hidden
-    // buttons, made on first use (app/SearchCommands.cpp).
+    // buttons, made on first use (app/MainWindowSearch.cpp).
     SearchSession& Session();
 
 protected:
