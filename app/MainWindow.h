@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/FilePlaces.h"
+#include "platform/RunOptions.h"
 #include "platform/StringList.h"
 
 #include <QWidget>
@@ -56,9 +57,9 @@ public:
     QLabel* Label3 = nullptr;  // 页数：
     QLabel* Label1 = nullptr;  // 搜索文件：
 
-    SpinEdit* SpinEdit1 = nullptr;   // interval, seconds, 1..1000
+    SpinEdit* SpinEdit1 = nullptr;   // interval, seconds, kMinInterval..kMaxInterval
     QCheckBox* CheckBox1 = nullptr;  // 去重
-    SpinEdit* SpinEdit2 = nullptr;   // pages, 1..76
+    SpinEdit* SpinEdit2 = nullptr;   // pages, kMinPageLimit..kMaxPageLimit
     QCheckBox* CheckBox2 = nullptr;  // 自动存盘
     QLineEdit* Edit5 = nullptr;      // keyword list path, read-only
 
@@ -76,9 +77,9 @@ public:
     tavrisk::StringList PageLines;
     tavrisk::StringList KeywordList;
     int NextKeywordIndex = 0;
-    std::string ExeDir;                        // file-system path with trailing '/'
-    std::string SettingsFileName;              // file-system path
-    std::string SearchHost = "www.baidu.com";  // engine host, from the settings file at start-up
+    std::string ExeDir;                          // file-system path with trailing '/'
+    std::string SettingsFileName;                // file-system path
+    std::string SearchHost{kDefaultSearchHost};  // engine host, from the settings file at start-up
     // Where the settings file, the results journal and the dialogs go,
     // decided once by FormCreate.
     tavrisk::FilePlaces Places;

@@ -7,6 +7,7 @@
 #include "app/StatusBar.h"
 #include "qt/Texts.h"
 #include "files/KeywordImport.h"
+#include "harvest/SearchRun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,7 +51,9 @@ public:
         form_.repaint();
     }
 
-    void SetLineCountText(const std::string& text) override { form_.StatusBar1->SetPanelText(1, qt::Qs(text)); }
+    void SetLineCountText(const std::string& text) override {
+        form_.StatusBar1->SetPanelText(kStatusLineCount, qt::Qs(text));
+    }
 
     void ClearResultList() override { form_.ListModel->Clear(); }
 

@@ -6,6 +6,7 @@
 #include "app/StatusBar.h"
 #include "qt/Texts.h"
 #include "files/NumberMerge.h"
+#include "harvest/SearchRun.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -29,11 +30,9 @@ FileDialogOptions SaveDialog8() {
     return {QStringLiteral("合并后的数据文件保存为"), MergeFilter(), QStringLiteral("txt"), QString()};
 }
 
-// Status panel 6 of the main window. The panel belongs to the status bar
-// class; until it is connected here the text is kept on the window as the
-// property "statusPanel6" so it can be read back.
+// The message panel of the main window's status bar (panel 6).
 void SetStatusPanel6(TForm1& form, const QString& text) {
-    form.StatusBar1->SetPanelText(6, text);
+    form.StatusBar1->SetPanelText(kStatusProgress, text);
 }
 
 class WindowMergeUi : public MergeUi {

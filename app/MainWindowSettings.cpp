@@ -6,6 +6,7 @@
 #include "qt/Texts.h"
 #include "files/Settings.h"
 #include "platform/IniFile.h"
+#include "platform/RunOptions.h"
 #include "platform/TextCodec.h"
 
 #include "app/MessageBoxes.h"

@@ -7,6 +7,7 @@
 #include "app/StatusBar.h"
 #include "qt/Texts.h"
 
+#include "platform/RunOptions.h"
 #include "platform/TextCodec.h"
 
 #include <QCheckBox>
@@ -16,13 +17,6 @@
 #include <ctime>
 
 namespace tavrisk::app {
-
-namespace {
-
-// The status panel of the run's messages.
-constexpr int kRunMessagePanel = 6;
-
-}  // namespace
 
 SearchSession::SearchSession(TForm1& form)
     : QObject(&form),
@@ -43,7 +37,7 @@ SearchSession::SearchSession(TForm1& form)
     // and the first one is told in the progress panel.
     WebBrowser1.OnPageDialog = [this](const std::string& /*url*/) {
         static const std::string kNote = ToGbk("网页要求弹出的对话框已被自动关闭");
-        SetPanelText(kRunMessagePanel, kNote);
+        SetPanelText(kStatusProgress, kNote);
     };
 }
 
@@ -55,13 +49,13 @@ void SearchSession::ShowRunMessage() {
     if (Form.StatusBar1 == nullptr) {
         return;
     }
-    Form.StatusBar1->SetPanelText(kRunMessagePanel, journalFailed_ ? runMessage_ + JournalFailureMark() : runMessage_);
+    Form.StatusBar1->SetPanelText(kStatusProgress, journalFailed_ ? runMessage_ + JournalFailureMark() : runMessage_);
 }
 
 SearchSession::~SearchSession() = default;
 
 void SearchSession::SetPanelText(int panel, const std::string& text) {
-    if (panel == kRunMessagePanel) {
+    if (panel == kStatusProgress) {
         runMessage_ = qt::Qs(text);
         ShowRunMessage();
     } else if (Form.StatusBar1 != nullptr) {
@@ -82,11 +76,11 @@ void SearchSession::SetCommandsEnabled(bool search, bool stop, bool import) {
 }
 
 int SearchSession::IntervalSeconds() {
-    return Form.SpinEdit1 != nullptr ? Form.SpinEdit1->Value() : 5;
+    return Form.SpinEdit1 != nullptr ? Form.SpinEdit1->Value() : kDefaultInterval;
 }
 
 int SearchSession::PageLimit() {
-    return Form.SpinEdit2 != nullptr ? Form.SpinEdit2->Value() : 76;
+    return Form.SpinEdit2 != nullptr ? Form.SpinEdit2->Value() : kDefaultPageLimit;
 }
 
 bool SearchSession::AutoSaveChecked() {
@@ -101,7 +95,7 @@ void SearchSession::RunStarting() {
     Journal.Start(Form.Places.journalFolder, std::time(nullptr));
     journalFailed_ = false;
     if (Form.StatusBar1 != nullptr) {
-        Form.StatusBar1->Panel(kRunMessagePanel)->setToolTip(QString());
+        Form.StatusBar1->Panel(kStatusProgress)->setToolTip(QString());
     }
 }
 
@@ -122,7 +116,7 @@ void SearchSession::AppendResult(const std::string& number, const NumberSource& 
         journalFailed_ = true;
         static const std::string kFailed = ToGbk("结果日志文件写入失败，搜索继续进行，找到的号码仍在结果列表中：\n");
         if (Form.StatusBar1 != nullptr) {
-            Form.StatusBar1->Panel(kRunMessagePanel)->setToolTip(qt::Qs(kFailed + Journal.Error()));
+            Form.StatusBar1->Panel(kStatusProgress)->setToolTip(qt::Qs(kFailed + Journal.Error()));
         }
         ShowRunMessage();
     }

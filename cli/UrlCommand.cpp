@@ -6,6 +6,7 @@
 #include "harvest/QueryUrl.h"
 #include "platform/Error.h"
 #include "platform/FileError.h"
+#include "platform/RunOptions.h"
 #include "platform/StringList.h"
 
 #include <istream>
@@ -17,8 +18,6 @@ namespace tavrisk::cli {
 
 namespace {
 
-constexpr int kMaxPages = 76;  // the most result pages a search visits per keyword
-
 void PrintUrlUsage(std::ostream& out) {
     out << "Usage: tavrisk-cli url [--host HOST] [--pages N] [--url-template TEMPLATE] [FILE]\n"
            "用法：tavrisk-cli url [--host 主机] [--pages 页数] [--url-template 地址模板] [文件]\n\n"
@@ -26,9 +25,9 @@ void PrintUrlUsage(std::ostream& out) {
            "the keyword list FILE (standard input when none), one per line. The list is\n"
            "GBK text; a list that is valid UTF-8 is read as UTF-8.\n"
            "  --host HOST  the search engine's host (default "
-        << kDefaultSearchHost
-        << ")\n"
-           "  --pages N    result pages per keyword, 1 to 76 (default 1)\n"
+        << kDefaultSearchHost << ")\n"
+        << "  --pages N    result pages per keyword, " << PageLimitRangeText()
+        << " (default 1)\n"
            "  --url-template TEMPLATE\n"
            "               the engine's query address, {host}, {word} and {pn} standing\n"
            "               for the host, the encoded keyword and the page offset (default\n"
@@ -42,13 +41,15 @@ int UsageError(Io& io, const std::string& message) {
     return 2;
 }
 
-// 1..kMaxPages written in decimal digits, or 0.
+// A page count of the range written in decimal digits, no more digits than
+// the largest count has; or 0.
 int ParsePages(const std::string& text) {
-    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) {
+    if (text.empty() || text.size() > std::to_string(kMaxPageLimit).size() ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
         return 0;
     }
     const int pages = std::stoi(text);
-    return pages <= kMaxPages ? pages : 0;
+    return pages >= kMinPageLimit && pages <= kMaxPageLimit ? pages : 0;
 }
 
 class UrlPrinter {
@@ -60,7 +61,7 @@ public:
         for (const auto& line : lines) {
             const QueryTemplate::KeywordAddress address = address_.ForKeyword(line, host_);
             for (int page = 0; page < pages_; ++page) {
-                const std::string url = BuildPageUrl(address.base, page * 10, address.tail);
+                const std::string url = BuildPageUrl(address.base, page * kPageStep, address.tail);
                 out_.write(url.data(), static_cast<std::streamsize>(url.size()));
                 out_.put('\n');
             }
@@ -126,7 +127,8 @@ int RunUrl(const std::vector<std::string>& args, Io& io) {
             } else {
                 pages = ParsePages(value);
                 if (pages == 0) {
-                    return UsageError(io, "--pages takes a number from 1 to 76, not '" + value + "'");
+                    return UsageError(io,
+                                      "--pages takes a number from " + PageLimitRangeText() + ", not '" + value + "'");
                 }
             }
         } else if (arg.size() > 1 && arg[0] == '-') {

@@ -1,8 +1,8 @@
 #include "files/Settings.h"
 
 #include "platform/NumberConversion.h"
+#include "platform/RunOptions.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace tavrisk {
@@ -50,9 +50,8 @@ void LoadSettings(const IniText& text, SettingsControls& controls, int& nextKeyw
     nextKeywordIndex = text.ReadInteger(kSection, kProcess, 0);
     controls.SetDeduplicate(LowByteSet(text.ReadInteger(kSection, kDeduplicate, 0)));
     controls.SetAutoSave(LowByteSet(text.ReadInteger(kSection, kAutoSave, 0)));
-    controls.SetInterval(std::clamp(text.ReadInteger(kSection, kSpeed, kDefaultInterval), kMinInterval, kMaxInterval));
-    controls.SetPageLimit(
-        std::clamp(text.ReadInteger(kSection, kPage, kDefaultPageLimit), kMinPageLimit, kMaxPageLimit));
+    controls.SetInterval(IntervalInRange(text.ReadInteger(kSection, kSpeed, kDefaultInterval)));
+    controls.SetPageLimit(PageLimitInRange(text.ReadInteger(kSection, kPage, kDefaultPageLimit)));
 }
 
 void SaveSettings(IniFile& file, const SettingsControls& controls, int& nextKeywordIndex) {
@@ -67,10 +66,8 @@ void SaveSettings(IniFile& file, const SettingsControls& controls, int& nextKeyw
     file.WriteInteger(kSection, kAutoSave, controls.AutoSave() ? 1 : 0);
     // A field may still show a number beyond its range (being typed, or not
     // yet brought back): the file only ever gets a value of the range.
-    file.WriteInteger(kSection, kSpeed,
-                      std::clamp(SpinEditValue(controls.IntervalText(), kMinInterval), kMinInterval, kMaxInterval));
-    file.WriteInteger(kSection, kPage,
-                      std::clamp(SpinEditValue(controls.PageLimitText(), kMinPageLimit), kMinPageLimit, kMaxPageLimit));
+    file.WriteInteger(kSection, kSpeed, IntervalInRange(SpinEditValue(controls.IntervalText(), kMinInterval)));
+    file.WriteInteger(kSection, kPage, PageLimitInRange(SpinEditValue(controls.PageLimitText(), kMinPageLimit)));
 }
 
 std::string ReadSearchHost(const IniFile& file) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/IniFile.h"
+#include "platform/RunOptions.h"
 
 #include <string>
 #include <string_view>
@@ -25,17 +26,6 @@ public:
     [[nodiscard]] virtual std::string PageLimitText() const = 0;  // the page-limit spin edit
     virtual void SetPageLimit(int pages) = 0;
 };
-
-// Ranges and start-up values of the options.
-inline constexpr int kMinInterval = 1;
-inline constexpr int kMaxInterval = 1000;
-inline constexpr int kDefaultInterval = 5;
-inline constexpr int kMinPageLimit = 1;
-inline constexpr int kMaxPageLimit = 76;
-inline constexpr int kDefaultPageLimit = 76;
-
-// The search engine's host when the settings file names no other.
-inline constexpr std::string_view kDefaultSearchHost = "www.baidu.com";
 
 // The settings file's name for a program file (a path or a bare name): the
 // file name, lower-cased byte by byte (only "A" to "Z"), with its last three

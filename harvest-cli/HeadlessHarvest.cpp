@@ -7,6 +7,7 @@
 #include "harvest/VerificationPage.h"
 #include "platform/Error.h"
 #include "platform/FileError.h"
+#include "platform/RunOptions.h"
 #include "platform/TextCodec.h"
 #include "qt/Texts.h"
 #include "qt/WebEngineStartup.h"
@@ -82,6 +83,7 @@ private:
 }  // namespace
 
 std::string HarvestUsage() {
+    const std::string host(kDefaultSearchHost);
     return "Usage: tavrisk-harvest [--host HOST] [--start N] [--interval SECONDS] [--pages N]\n"
            "                       [--dedupe] [--tsv] [-o FILE] [--url-template TEMPLATE] KEYWORD_FILE\n"
            "       tavrisk-harvest [--host HOST] [--url-template TEMPLATE] --check KEYWORD\n"
@@ -91,13 +93,19 @@ std::string HarvestUsage() {
            "web view. Every number found is printed to standard output at once, one per\n"
            "line; progress and messages go to standard error.\n"
            "\n"
-           "  --host HOST          search engine host, optionally with :PORT (default www.baidu.com)\n"
+           "  --host HOST          search engine host, optionally with :PORT (default " +
+           host +
+           ")\n"
            "  --start N            index of the first keyword, counted from 0 (default 0); a\n"
            "                       negative N starts at the first keyword, as does an N at or\n"
            "                       beyond the end of the list (with a message)\n"
-           "  --interval SECONDS   seconds between page requests, 1 to 1000 (default 5); the\n"
+           "  --interval SECONDS   seconds between page requests, " +
+           IntervalRangeText() + " (default " + std::to_string(kDefaultInterval) +
+           "); the\n"
            "                       first page is read 8 seconds after it was requested\n"
-           "  --pages N            result pages per keyword at most, 1 to 76 (default 76)\n"
+           "  --pages N            result pages per keyword at most, " +
+           PageLimitRangeText() + " (default " + std::to_string(kDefaultPageLimit) +
+           ")\n"
            "  --dedupe             show a number only the first time it is found\n"
            "  --tsv                print each number with where it was found, separated by\n"
            "                       TABs (UTF-8): number, keyword, page offset, page URL,\n"
@@ -161,12 +169,12 @@ HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestO
             } else if (arg == "--start") {
                 options.start = value;
             } else if (arg == "--interval") {
-                if (!ParseWhole(value, 1, 1000, options.interval)) {
-                    return invalid("--interval takes whole seconds from 1 to 1000, not " + value);
+                if (!ParseWhole(value, kMinInterval, kMaxInterval, options.interval)) {
+                    return invalid("--interval takes whole seconds from " + IntervalRangeText() + ", not " + value);
                 }
             } else if (arg == "--pages") {
-                if (!ParseWhole(value, 1, 76, options.pages)) {
-                    return invalid("--pages takes a whole number from 1 to 76, not " + value);
+                if (!ParseWhole(value, kMinPageLimit, kMaxPageLimit, options.pages)) {
+                    return invalid("--pages takes a whole number from " + PageLimitRangeText() + ", not " + value);
                 }
             } else if (arg == "--check") {
                 options.checking = true;
@@ -297,7 +305,7 @@ void HeadlessHarvest::TellPlace(int index) {
     err_ << "keyword " << index + 1 << " of " << keywords_.Count();
     if (static_cast<std::size_t>(index) < keywords_.Count()) {
         err_ << " (" << FromGbk(keywords_.Item(static_cast<std::size_t>(index))) << "), page "
-             << run_.PageOffset / SearchRun::kPageStep;
+             << run_.PageOffset / kPageStep;
     }
     err_ << "; " << foundCount_ << " numbers found.\n";
 }
@@ -375,10 +383,10 @@ void HeadlessHarvest::Print(const std::string& text) {
 }
 
 void HeadlessHarvest::SetPanelText(int panel, const std::string& text) {
-    if (panel == 3) {
-        err_ << "keyword " << text << " of " << keywords_.Count() << ", page " << run_.PageOffset / SearchRun::kPageStep
-             << ", " << foundCount_ << " numbers found" << std::endl;
-    } else if (panel == 6) {
+    if (panel == kStatusKeyword) {
+        err_ << "keyword " << text << " of " << keywords_.Count() << ", page " << run_.PageOffset / kPageStep << ", "
+             << foundCount_ << " numbers found" << std::endl;
+    } else if (panel == kStatusProgress) {
         static const std::string kFinished = ToGbk("搜索已经结束！");
         static const std::string kStopping = ToGbk("终止搜索...");
         if (text == kFinished) {

@@ -5,9 +5,6 @@
 
 namespace tavrisk {
 
-// The search engine's web server unless the settings name another one.
-inline constexpr std::string_view kDefaultSearchHost = "www.baidu.com";
-
 // Encodes a keyword's bytes for the query word of a search URL: a space
 // becomes "+", ASCII letters and digits are copied, every other byte becomes
 // "%" and two capital hexadecimal digits. One byte at a time: the bytes of a

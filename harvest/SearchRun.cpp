@@ -6,6 +6,7 @@
 #include "harvest/VerificationPage.h"
 #include "platform/Error.h"
 #include "platform/NumberConversion.h"
+#include "platform/RunOptions.h"
 #include "platform/TextCodec.h"
 
 #include <exception>
@@ -30,18 +31,6 @@ struct RunTexts {
 const RunTexts& Texts() {
     static const RunTexts texts;
     return texts;
-}
-
-constexpr int kStatusKeyword = 3;
-constexpr int kStatusFound = 5;
-constexpr int kStatusProgress = 6;
-constexpr int kMinInterval = 1;
-constexpr int kMaxInterval = 1000;
-constexpr int kMinPages = 1;
-constexpr int kMaxPages = 76;
-
-int Clamp(int value, int low, int high) {
-    return value < low ? low : (value > high ? high : value);
 }
 
 // A snapshot that holds nothing of the page requested last (the view still
@@ -138,7 +127,7 @@ void SearchRun::Button1Click() {
 void SearchRun::Timer1Timer() {
     timer_.SetEnabled(false);
     // A value still being typed may lie outside the range; the run keeps to it.
-    const int interval = Clamp(window_.IntervalSeconds(), kMinInterval, kMaxInterval);
+    const int interval = IntervalInRange(window_.IntervalSeconds());
     ElapsedSeconds += interval;
     if (ElapsedSeconds >= kAutoSaveSeconds) {
         ElapsedSeconds = 0;
@@ -162,7 +151,7 @@ void SearchRun::HarvestPage() {
     std::vector<std::string> lines = onSearchHost ? PageTextLines(page.Text) : std::vector<std::string>();
     PageLocation = page.Location;
     MorePages = onSearchHost && ShowsNextPage(lines, page.NextLink);
-    const int pageLimit = Clamp(window_.PageLimit(), kMinPages, kMaxPages);
+    const int pageLimit = PageLimitInRange(window_.PageLimit());
     if (PageOffset >= pageLimit * kPageStep) {
         MorePages = false;
     }

@@ -16,6 +16,17 @@
 
 namespace tavrisk {
 
+// The panels of the main window's status bar, counted from 0. A caption
+// stands before each of the three counts; the last panel takes the rest of
+// the bar.
+inline constexpr int kStatusLineCountCaption = 0;  // "总数："
+inline constexpr int kStatusLineCount = 1;         // lines of the keyword list imported last
+inline constexpr int kStatusKeywordCaption = 2;    // "进程："
+inline constexpr int kStatusKeyword = 3;           // the keyword taken last, counted from 1
+inline constexpr int kStatusFoundCaption = 4;      // "传真："
+inline constexpr int kStatusFound = 5;             // numbers found by the run
+inline constexpr int kStatusProgress = 6;          // the run's and the commands' messages
+
 // What a search run needs of the main window. All texts are GBK bytes.
 class RunWindow {
 public:
@@ -158,7 +169,6 @@ public:
 
     static constexpr int kFirstTickMs = 8000;
     static constexpr int kAutoSaveSeconds = 600;
-    static constexpr int kPageStep = 10;
 
 private:
     RunWindow& window_;

@@ -1,6 +1,9 @@
 #include "cli/CliMain.h"
 #include "tests/cli/CliRun.h"
 
+#include "files/Settings.h"
+#include "harvest/QueryUrl.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <sstream>
@@ -41,6 +44,14 @@ TEST(UrlCommand, PrintsTheFirstPagesOfEveryKeyword) {
     EXPECT_EQ(host.out,
               "http://127.0.0.1:8080/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=a+b&pn=0&cl=3\n"
               "http://127.0.0.1:8080/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=a+b&pn=10&cl=3\n");
+}
+
+TEST(UrlCommand, DefaultHostIsTheWindowsDefaultHost) {
+    // Without --host the addresses are those the window builds from a
+    // settings file that names no host.
+    const std::string host = ReadSearchHost(IniText(""));
+    EXPECT_EQ(RunCli({}, "a b").out, BuildPageUrl(BuildQueryBase("a b", host), 0) + "\n");
+    EXPECT_NE(RunCli({"--help"}).out.find("(default " + host + ")"), std::string::npos);
 }
 
 TEST(UrlCommand, ReadsAFileByTheListLoadersRules) {

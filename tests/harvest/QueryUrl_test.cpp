@@ -1,5 +1,7 @@
 #include "harvest/QueryUrl.h"
 
+#include "platform/RunOptions.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <cstdio>
