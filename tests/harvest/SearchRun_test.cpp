@@ -958,98 +958,90 @@ public:
 TEST(SearchRunEnd, EachEndOfARunIsToldOnceWithItsReason) {
     struct Case {
         const char* name;
-        std::function<void(EndingRun&)> run;  // from the start to the end
-        RunEnd reason;
-        Commands commands;  // at the moment it is told
+        int keywords = 5;
+        int pages = 76;
+        int interval = 5;
+        bool autoSave = false;
+        bool saveFails = false;
+        bool readFails = false;     // from the first tick on
+        bool verification = false;  // every page is the engine's verification page
+        bool stop = false;          // Stop right after the start
+        bool firstRequestFails = false;
+        std::int64_t until = 0;  // how long the run is left to go
+        RunEnd reason = RunEnd::Finished;
+        Commands commands = kStopped;  // at the moment the end is told
+        std::size_t errors = 0;        // that reached the guard
     };
     const Case cases[] = {
-        {"finished",
-         [](EndingRun& t) {
-             t.SetKeywords(2);
-             t.window.pages = 1;
-             t.Search("0");
-             t.clock.AdvanceTo(8000);
-             EXPECT_TRUE(t.window.ends.empty());  // one keyword still to go
-             t.clock.AdvanceTo(13000);
-         },
-         RunEnd::Finished, kStopped},
-        {"stopped",
-         [](EndingRun& t) {
-             t.Search("0");
-             t.Stop();
-             EXPECT_TRUE(t.window.ends.empty());  // the pending tick ends it
-             t.clock.AdvanceTo(8000);
-         },
-         RunEnd::Stopped, kStopped},
-        {"stopped on the last page of the last keyword",
-         [](EndingRun& t) {
-             t.SetKeywords(1);
-             t.window.pages = 1;
-             t.Search("0");
-             t.Stop();
-             t.clock.AdvanceTo(8000);
-         },
-         RunEnd::Stopped, kStopped},
-        {"verification",
-         [](EndingRun& t) {
-             t.view.pageFor = [](const std::string&) { return G("请完成验证"); };
-             t.Search("0");
-             t.clock.AdvanceTo(8000);
-             EXPECT_EQ(t.window.boxes.size(), 1U);
-         },
-         RunEnd::Verification, kStopped},
-        {"error in a tick",
-         [](EndingRun& t) {
-             t.Search("0");
-             t.view.readFails = true;
-             t.clock.AdvanceTo(8000);
-             EXPECT_EQ(t.errors.size(), 1U);
-         },
-         RunEnd::Halted, kRunning},
-        {"failed progress write at the finish",
-         [](EndingRun& t) {
-             t.SetKeywords(1);
-             t.window.pages = 1;
-             t.saveFails = true;
-             t.Search("0");
-             t.clock.AdvanceTo(8000);
-             EXPECT_EQ(t.errors.size(), 1U);
-         },
-         RunEnd::Halted, kRunning},
-        {"failed auto-save",
-         [](EndingRun& t) {
-             t.window.interval = 600;
-             t.window.autoSave = true;
-             t.saveFails = true;
-             t.Search("0");
-             t.clock.AdvanceTo(8000);
-         },
-         RunEnd::Halted, kRunning},
-        {"stopped, then an error in its tick",
-         [](EndingRun& t) {
-             t.Search("0");
-             t.Stop();
-             t.view.readFails = true;
-             t.clock.AdvanceTo(8000);
-         },
-         RunEnd::Halted, kStopped},
-        {"the first request fails",
-         [](EndingRun& t) {
-             t.window.keywordPanelFails = true;
-             t.Search("0");
-             EXPECT_TRUE(t.errors.empty());  // ignored, as before
-         },
-         RunEnd::Halted, kRunning},
+        {.name = "finished", .keywords = 2, .pages = 1, .until = 13000, .reason = RunEnd::Finished},
+        {.name = "stopped", .stop = true, .until = 8000, .reason = RunEnd::Stopped},
+        {.name = "stopped on the last page of the last keyword",
+         .keywords = 1,
+         .pages = 1,
+         .stop = true,
+         .until = 8000,
+         .reason = RunEnd::Stopped},
+        {.name = "verification", .verification = true, .until = 8000, .reason = RunEnd::Verification},
+        {.name = "error in a tick",
+         .readFails = true,
+         .until = 8000,
+         .reason = RunEnd::Halted,
+         .commands = kRunning,
+         .errors = 1},
+        {.name = "failed progress write at the finish",
+         .keywords = 1,
+         .pages = 1,
+         .saveFails = true,
+         .until = 8000,
+         .reason = RunEnd::Halted,
+         .commands = kRunning,
+         .errors = 1},
+        {.name = "failed auto-save",
+         .interval = 600,
+         .autoSave = true,
+         .saveFails = true,
+         .until = 8000,
+         .reason = RunEnd::Halted,
+         .commands = kRunning,
+         .errors = 1},
+        {.name = "stopped, then an error in its tick",
+         .readFails = true,
+         .stop = true,
+         .until = 8000,
+         .reason = RunEnd::Halted,
+         .errors = 1},
+        // Ignored, as before, and the run halts quietly.
+        {.name = "the first request fails", .firstRequestFails = true, .reason = RunEnd::Halted, .commands = kRunning},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EndingRun t;
-        c.run(t);
+        t.SetKeywords(c.keywords);
+        t.window.pages = c.pages;
+        t.window.interval = c.interval;
+        t.window.autoSave = c.autoSave;
+        t.window.keywordPanelFails = c.firstRequestFails;
+        t.saveFails = c.saveFails;
+        if (c.verification) {
+            t.view.pageFor = [](const std::string&) { return G("请完成验证"); };
+        }
+        t.Search("0");
+        if (c.stop) {
+            t.Stop();
+        }
+        t.view.readFails = c.readFails;
+        if (c.until > 0) {
+            t.clock.AdvanceTo(c.until - 1);
+            EXPECT_TRUE(t.window.ends.empty());
+            t.clock.AdvanceTo(c.until);
+        }
         ASSERT_EQ(t.window.ends.size(), 1U);
         EXPECT_EQ(t.window.ends[0], c.reason);
         EXPECT_EQ(t.window.endedWith[0].commands, c.commands);
         EXPECT_FALSE(t.window.endedWith[0].timerOn);
         EXPECT_EQ(t.window.endedWith[0].boxes, 0U);
+        EXPECT_EQ(t.errors.size(), c.errors);
+        EXPECT_EQ(t.window.boxes.size(), c.verification ? 1U : 0U);
         // Nothing after the end tells it again: neither time nor Stop.
         t.clock.Advance(100000);
         t.Stop();
