@@ -967,51 +967,35 @@ TEST(SearchRunEnd, EachEndOfARunIsToldOnceWithItsReason) {
         bool verification = false;  // every page is the engine's verification page
         bool stop = false;          // Stop right after the start
         bool firstRequestFails = false;
-        std::int64_t until = 0;  // how long the run is left to go
+        std::int64_t until = 8000;  // how long the run is left to go (0: not at all)
         RunEnd reason = RunEnd::Finished;
         Commands commands = kStopped;  // at the moment the end is told
-        std::size_t errors = 0;        // that reached the guard
     };
     const Case cases[] = {
         {.name = "finished", .keywords = 2, .pages = 1, .until = 13000, .reason = RunEnd::Finished},
-        {.name = "stopped", .stop = true, .until = 8000, .reason = RunEnd::Stopped},
-        {.name = "stopped on the last page of the last keyword",
-         .keywords = 1,
-         .pages = 1,
-         .stop = true,
-         .until = 8000,
-         .reason = RunEnd::Stopped},
-        {.name = "verification", .verification = true, .until = 8000, .reason = RunEnd::Verification},
-        {.name = "error in a tick",
-         .readFails = true,
-         .until = 8000,
-         .reason = RunEnd::Halted,
-         .commands = kRunning,
-         .errors = 1},
-        {.name = "failed progress write at the finish",
+        {.name = "stopped", .stop = true, .reason = RunEnd::Stopped},
+        {.name = "stopped at its last page", .keywords = 1, .pages = 1, .stop = true, .reason = RunEnd::Stopped},
+        {.name = "verification", .verification = true, .reason = RunEnd::Verification},
+        {.name = "tick fails", .readFails = true, .reason = RunEnd::Halted, .commands = kRunning},
+        {.name = "finish cannot save",
          .keywords = 1,
          .pages = 1,
          .saveFails = true,
-         .until = 8000,
          .reason = RunEnd::Halted,
-         .commands = kRunning,
-         .errors = 1},
-        {.name = "failed auto-save",
+         .commands = kRunning},
+        {.name = "auto-save fails",
          .interval = 600,
          .autoSave = true,
          .saveFails = true,
-         .until = 8000,
          .reason = RunEnd::Halted,
-         .commands = kRunning,
-         .errors = 1},
-        {.name = "stopped, then an error in its tick",
-         .readFails = true,
-         .stop = true,
-         .until = 8000,
-         .reason = RunEnd::Halted,
-         .errors = 1},
+         .commands = kRunning},
+        {.name = "stopped, tick fails", .readFails = true, .stop = true, .reason = RunEnd::Halted},
         // Ignored, as before, and the run halts quietly.
-        {.name = "the first request fails", .firstRequestFails = true, .reason = RunEnd::Halted, .commands = kRunning},
+        {.name = "first request fails",
+         .firstRequestFails = true,
+         .until = 0,
+         .reason = RunEnd::Halted,
+         .commands = kRunning},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1040,7 +1024,8 @@ TEST(SearchRunEnd, EachEndOfARunIsToldOnceWithItsReason) {
         EXPECT_EQ(t.window.endedWith[0].commands, c.commands);
         EXPECT_FALSE(t.window.endedWith[0].timerOn);
         EXPECT_EQ(t.window.endedWith[0].boxes, 0U);
-        EXPECT_EQ(t.errors.size(), c.errors);
+        // The error of a tick reaches the guard; the first request's does not.
+        EXPECT_EQ(t.errors.size(), c.reason == RunEnd::Halted && !c.firstRequestFails ? 1U : 0U);
         EXPECT_EQ(t.window.boxes.size(), c.verification ? 1U : 0U);
         // Nothing after the end tells it again: neither time nor Stop.
         t.clock.Advance(100000);
