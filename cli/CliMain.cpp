@@ -1,11 +1,9 @@
 #include "cli/CliMain.h"
 
 #include "cli/Commands.h"
-#include "platform/Error.h"
-#include "platform/TextCodec.h"
+#include "platform/ErrorReport.h"
 
 #include <cstdio>
-#include <new>
 #include <ostream>
 #include <iostream>
 #include <string_view>
@@ -37,27 +35,23 @@ void PrintUsage(std::ostream& out) {
     out << "\n'tavrisk-cli COMMAND --help' explains a command.\n";
 }
 
-// Runs one command under the guard: the system's errors and a lack of
-// memory end it with status 1 and the message, as the error box would show
-// it, in the terminal's encoding. Everything the command wrote must reach
-// standard output, or the command fails as well.
+// Runs one command under the guard: an error it raises (the front ends'
+// common policy) ends it with status 1 and the message, as the error box
+// would show it, in the terminal's encoding, told after the stack has unwound
+// (so its temporary files are removed by then). Everything the command wrote
+// must reach standard output, or the command fails as well.
 int RunGuarded(const Entry& command, const std::vector<std::string>& args, Io& io) {
+    int status = 1;
     std::string message;
-    try {
-        const int status = command.run(args, io);
+    if (CatchErrors([&] { status = command.run(args, io); },
+                    [&message](const std::string& gbkMessage) { message = gbkMessage; })) {
         // A command that failed has said why already.
         if (status != 0 || io.out.flush()) {
             return status;
         }
         message = "Stream write error";
-    } catch (const SystemError& e) {
-        message = e.Message();
-    } catch (const std::bad_alloc&) {
-        // Whatever the command held is released by now, its temporary
-        // files removed on the way out.
-        message = "Out of memory";
     }
-    io.err << "tavrisk-cli " << command.name << ": " << FromGbk(ErrorBoxText(message)) << "\n";
+    ReportErrorOnTerminal(io.err, "tavrisk-cli " + std::string(command.name), message);
     return 1;
 }
 
@@ -70,7 +64,7 @@ int Run(const std::vector<std::string>& argv, Io& io) {
             return 2;
         }
         if (!io.out.flush()) {
-            io.err << "tavrisk-cli: Stream write error.\n";
+            ReportErrorOnTerminal(io.err, "tavrisk-cli", "Stream write error");
             return 1;
         }
         return 0;

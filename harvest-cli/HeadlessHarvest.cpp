@@ -6,6 +6,7 @@
 #include "harvest/QueryUrl.h"
 #include "harvest/VerificationPage.h"
 #include "platform/Error.h"
+#include "platform/ErrorReport.h"
 #include "platform/FileError.h"
 #include "platform/RunOptions.h"
 #include "platform/TextCodec.h"
@@ -61,9 +62,10 @@ void UsageError(std::ostream& err, const std::string& why) {
     err << "tavrisk-harvest: " << why << "\nTry 'tavrisk-harvest --help'." << std::endl;
 }
 
-// An error as the program reports it (the error box's text, in UTF-8).
+// An error as the program reports it (the error box's text, in the
+// terminal's encoding).
 void ReportError(std::ostream& err, const std::string& gbkMessage) {
-    err << "tavrisk-harvest: " << FromGbk(ErrorBoxText(gbkMessage)) << std::endl;
+    ReportErrorOnTerminal(err, "tavrisk-harvest", gbkMessage);
 }
 
 // The Import command's steps for the file named on the command line.
@@ -243,24 +245,19 @@ HeadlessHarvest::HeadlessHarvest(HarvestOptions options, std::ostream& out, std:
 HeadlessHarvest::~HeadlessHarvest() = default;
 
 bool HeadlessHarvest::Start() {
-    try {
-        HarvestImport import(options_.keywordFile, err_);
-        ImportKeywordList(import, keywords_, std::string());
-        // After the import: a keyword file that cannot be read leaves no
-        // output file behind.
-        OpenOutput();
-        if (exitCode_) {
-            return false;
-        }
-        run_.N2Click();
-    } catch (const SystemError& e) {
-        Fail(e.Message());
-        return false;
-    }
-    if (exitCode_) {
-        return false;
-    }
-    return true;
+    CatchErrors(
+        [this] {
+            HarvestImport import(options_.keywordFile, err_);
+            ImportKeywordList(import, keywords_, std::string());
+            // After the import: a keyword file that cannot be read leaves no
+            // output file behind.
+            OpenOutput();
+            if (!exitCode_) {
+                run_.N2Click();
+            }
+        },
+        [this](const std::string& gbkMessage) { Fail(gbkMessage); });
+    return !exitCode_;
 }
 
 void HeadlessHarvest::Stop() {
@@ -339,11 +336,8 @@ void HeadlessHarvest::Finished() {
 }
 
 void HeadlessHarvest::Tick() {
-    try {
-        run_.Timer1Timer();
-    } catch (const SystemError& e) {
-        Fail(e.Message());
-    }
+    // The run has ended as halted by now; the error tells why.
+    CatchErrors([this] { run_.Timer1Timer(); }, [this](const std::string& gbkMessage) { Fail(gbkMessage); });
 }
 
 void HeadlessHarvest::Fail(const std::string& gbkMessage) {
@@ -387,20 +381,33 @@ void HeadlessHarvest::SetPanelText(int panel, const std::string& text) {
         err_ << "keyword " << text << " of " << keywords_.Count() << ", page " << run_.PageOffset / kPageStep << ", "
              << foundCount_ << " numbers found" << std::endl;
     } else if (panel == kStatusProgress) {
-        static const std::string kFinished = ToGbk("搜索已经结束！");
         static const std::string kStopping = ToGbk("终止搜索...");
-        if (text == kFinished) {
+        if (text == kStopping) {
+            err_ << FromGbk(text) << std::endl;
+        }
+    }
+}
+
+void HeadlessHarvest::RunEnded(RunEnd reason) {
+    switch (reason) {
+        case RunEnd::Finished:
+        case RunEnd::Stopped:
             Finished();
-        } else if (text == VerificationPanelText()) {
+            return;
+        case RunEnd::Verification: {
             // The run has stepped back to the interrupted keyword.
             const int index = nextKeywordIndex_;
             err_ << "tavrisk-harvest: the search engine asked for verification at ";
             TellPlace(index);
             err_ << "Complete the verification in a browser, then resume with --start " << index << std::endl;
             End(kExitVerification);
-        } else if (text == kStopping) {
-            err_ << FromGbk(text) << std::endl;
+            return;
         }
+        case RunEnd::Halted:
+            // An error in a tick is reported by Tick once it arrives there;
+            // a run whose first request failed has nothing more to tell.
+            End(1);
+            return;
     }
 }
 
@@ -450,7 +457,7 @@ int HeadlessHarvestMain(int argc, char** argv) {
         case HarvestArgs::Help:
             std::cout << HarvestUsage() << std::flush;
             if (!std::cout) {
-                std::cerr << "tavrisk-harvest: Stream write error.\n";
+                ReportError(std::cerr, "Stream write error");
                 return 1;
             }
             return 0;
@@ -576,37 +583,38 @@ int ReportEngineCheck(const std::string& url, bool loaded, const PageSnapshot& p
 }
 
 int CheckEngine(const HarvestOptions& options, std::ostream& err) {
-    try {
-        const QueryTemplate address =
-            options.urlTemplate.empty() ? QueryTemplate() : QueryTemplate::Parse(options.urlTemplate);
-        const QueryTemplate::KeywordAddress first = address.ForKeyword(options.checkKeyword, options.host);
-        const std::string url = BuildPageUrl(first.base, 0, first.tail);
-        qt::WebViewPage view(nullptr);
-        view.Navigate(url);
-        QEventLoop loop;
-        bool loaded = false;
-        QObject::connect(view.View(), &QWebEngineView::loadFinished, &loop, [&](bool ok) {
-            loaded = ok;
-            loop.quit();
-        });
-        QTimer::singleShot(kCheckLoadMs, &loop, &QEventLoop::quit);
-        loop.exec();
-        // A few snapshots more: at least one of them was taken after the load.
-        const std::uint64_t seen = view.Snapshots();
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (view.Snapshots() >= seen + 3) {
+    int status = 1;
+    CatchErrors(
+        [&] {
+            const QueryTemplate address =
+                options.urlTemplate.empty() ? QueryTemplate() : QueryTemplate::Parse(options.urlTemplate);
+            const QueryTemplate::KeywordAddress first = address.ForKeyword(options.checkKeyword, options.host);
+            const std::string url = BuildPageUrl(first.base, 0, first.tail);
+            qt::WebViewPage view(nullptr);
+            view.Navigate(url);
+            QEventLoop loop;
+            bool loaded = false;
+            QObject::connect(view.View(), &QWebEngineView::loadFinished, &loop, [&](bool ok) {
+                loaded = ok;
                 loop.quit();
-            }
-        });
-        poll.start(qt::WebViewPage::kRefreshMs / 2);
-        QTimer::singleShot(kCheckSettleMs, &loop, &QEventLoop::quit);
-        loop.exec();
-        return ReportEngineCheck(url, loaded, view.Snapshot(), options.checkKeyword, err);
-    } catch (const SystemError& e) {
-        ReportError(err, e.Message());
-        return 1;
-    }
+            });
+            QTimer::singleShot(kCheckLoadMs, &loop, &QEventLoop::quit);
+            loop.exec();
+            // A few snapshots more: at least one of them was taken after the load.
+            const std::uint64_t seen = view.Snapshots();
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (view.Snapshots() >= seen + 3) {
+                    loop.quit();
+                }
+            });
+            poll.start(qt::WebViewPage::kRefreshMs / 2);
+            QTimer::singleShot(kCheckSettleMs, &loop, &QEventLoop::quit);
+            loop.exec();
+            status = ReportEngineCheck(url, loaded, view.Snapshot(), options.checkKeyword, err);
+        },
+        [&err](const std::string& gbkMessage) { ReportError(err, gbkMessage); });
+    return status;
 }
 
 }  // namespace tavrisk::harvest_cli

@@ -31,6 +31,27 @@ void AppendTsvField(std::string& row, std::string_view field) {
     }
 }
 
+// One row of the five columns, the formats differing only in the separator,
+// how a text field is written and the line end. The page offset stands only
+// beside a known URL; the offset and the time never need quoting.
+std::string Row(std::string_view number, const NumberSource& source, char separator,
+                void (*appendField)(std::string&, std::string_view), std::string_view lineEnd) {
+    std::string row;
+    appendField(row, number);
+    row += separator;
+    appendField(row, source.keyword);
+    row += separator;
+    if (!source.pageUrl.empty()) {
+        row += std::to_string(source.pageOffset);
+    }
+    row += separator;
+    appendField(row, source.pageUrl);
+    row += separator;
+    row += FoundTimeText(source.foundAt);
+    row += lineEnd;
+    return row;
+}
+
 }  // namespace
 
 std::string FoundTimeText(std::time_t moment) {
@@ -50,37 +71,11 @@ std::string CsvHeading() {
 }
 
 std::string CsvRow(std::string_view number, const NumberSource& source) {
-    std::string row;
-    AppendCsvField(row, number);
-    row += ',';
-    AppendCsvField(row, source.keyword);
-    row += ',';
-    if (!source.pageUrl.empty()) {
-        row += std::to_string(source.pageOffset);
-    }
-    row += ',';
-    AppendCsvField(row, source.pageUrl);
-    row += ',';
-    row += FoundTimeText(source.foundAt);
-    row += "\r\n";
-    return row;
+    return Row(number, source, ',', AppendCsvField, "\r\n");
 }
 
 std::string TsvRow(std::string_view number, const NumberSource& source) {
-    std::string row;
-    AppendTsvField(row, number);
-    row += '\t';
-    AppendTsvField(row, source.keyword);
-    row += '\t';
-    if (!source.pageUrl.empty()) {
-        row += std::to_string(source.pageOffset);
-    }
-    row += '\t';
-    AppendTsvField(row, source.pageUrl);
-    row += '\t';
-    row += FoundTimeText(source.foundAt);
-    row += '\n';
-    return row;
+    return Row(number, source, '\t', AppendTsvField, "\n");
 }
 
 }  // namespace tavrisk

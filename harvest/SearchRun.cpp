@@ -97,6 +97,10 @@ void SearchRun::N2Click() {
         next = 0;
     }
     window_.RepaintNow();
+    // A stopped run whose tick has not come yet is over now: its tick
+    // belongs to this run.
+    EndRun(RunEnd::Stopped);
+    running_ = true;
     window_.RunStarting();
     window_.ClearResults();
     StartKeyword();
@@ -116,7 +120,11 @@ void SearchRun::N2Click() {
     try {
         Button1Click();
     } catch (const std::exception&) {
-        // The first request's failure is ignored; the run then halts quietly.
+        // The first request's failure is ignored; the run then halts quietly,
+        // unless a stopped run's tick is still pending and carries it on.
+        if (!timer_.Enabled()) {
+            EndRun(RunEnd::Halted);
+        }
     }
 }
 
@@ -125,6 +133,16 @@ void SearchRun::Button1Click() {
 }
 
 void SearchRun::Timer1Timer() {
+    try {
+        Tick();
+    } catch (...) {
+        // The timer is off: the error halts the run on its way to the guard.
+        EndRun(RunEnd::Halted);
+        throw;
+    }
+}
+
+void SearchRun::Tick() {
     timer_.SetEnabled(false);
     // A value still being typed may lie outside the range; the run keeps to it.
     const int interval = IntervalInRange(window_.IntervalSeconds());
@@ -184,6 +202,7 @@ void SearchRun::BitBtn1Click() {
     window_.SetPanelText(kStatusProgress, Texts().finished);
     window_.RepaintNow();
     window_.SetCommandsEnabled(true, false, true);
+    EndRun(StopRequested ? RunEnd::Stopped : RunEnd::Finished);
 }
 
 void SearchRun::StopForVerification() {
@@ -198,7 +217,16 @@ void SearchRun::StopForVerification() {
     window_.SetPanelText(kStatusProgress, VerificationPanelText());
     window_.RepaintNow();
     window_.SetCommandsEnabled(true, false, true);
+    EndRun(RunEnd::Verification);
     window_.InformationBox(VerificationMessage());
+}
+
+void SearchRun::EndRun(RunEnd reason) {
+    if (!running_) {
+        return;
+    }
+    running_ = false;
+    window_.RunEnded(reason);
 }
 
 void SearchRun::N3Click() {

@@ -27,6 +27,14 @@ inline constexpr int kStatusFoundCaption = 4;      // "传真："
 inline constexpr int kStatusFound = 5;             // numbers found by the run
 inline constexpr int kStatusProgress = 6;          // the run's and the commands' messages
 
+// Why a run ended; each run that started ends exactly once.
+enum class RunEnd {
+    Finished,      // it went through the keyword list
+    Stopped,       // the Stop command (a user, a signal): the pending page was harvested
+    Verification,  // the engine answered with its verification page; the run keeps its place
+    Halted,        // an error stopped it (raised in a tick, or by the first page request)
+};
+
 // What a search run needs of the main window. All texts are GBK bytes.
 class RunWindow {
 public:
@@ -45,6 +53,12 @@ public:
     // A run is about to start: the prompt was answered and the result list is
     // emptied next.
     virtual void RunStarting() {}
+    // The run has ended: its timer is off and its last steps are done (the
+    // progress written, panel 6 and the commands set). Halted is told before
+    // the error goes on to the guard; Verification before its information
+    // box. A run stopped and then replaced by a new start before its pending
+    // tick came ends as Stopped just before the new RunStarting.
+    virtual void RunEnded(RunEnd /*reason*/) {}
     // The result list: emptied at the start of a run; each new number is
     // appended at its end. The appends of one page come between
     // BeginResults and EndResults.
@@ -171,12 +185,18 @@ public:
     static constexpr int kAutoSaveSeconds = 600;
 
 private:
+    // The tick itself; Timer1Timer ends the run as halted when it raises.
+    void Tick();
+    // Tells the window that the run ended, once per run.
+    void EndRun(RunEnd reason);
+
     RunWindow& window_;
     PageSource& view_;
     StepTimer& timer_;
     RunServices services_;
     RunFields fields_;
     QueryTemplate address_;
+    bool running_ = false;  // started and not yet ended
 };
 
 // Texts of the run (GBK).

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -112,6 +113,33 @@ TEST(CliMain, EveryCommandFailsWhenItsOutputCannotBeWritten) {
     // With room for the output, the same commands succeed.
     for (const auto& c : cases) {
         EXPECT_EQ(RunMain(c.args, dir.File("out.txt"), dir).status, 0) << c.args[0];
+    }
+}
+
+// Every command names a file it cannot use in the terminal's encoding: a
+// Chinese path under a UTF-8 locale reaches standard error as UTF-8, the
+// bytes it was given, with status 1.
+TEST(CliMain, EveryCommandReportsANonAsciiPathInUtf8) {
+    TempDir dir;
+    WriteFile(dir.File("products.txt"), "a\r\n");
+    const std::string missing = dir.File("缺少的文件.txt");
+    const std::string noFolder = dir.File("无此目录/merged.txt");
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;  // the path the message names
+    };
+    const Case cases[] = {
+        {{"extract", missing}, missing},
+        {{"url", missing}, missing},
+        {{"keywords", dir.File("products.txt"), missing}, missing},
+        {{"keywords", missing, dir.File("products.txt")}, missing},
+        {{"merge", "-o", dir.File("merged.txt"), missing}, missing},
+        {{"merge", "-o", noFolder, dir.File("products.txt")}, noFolder},
+    };
+    for (const Case& c : cases) {
+        const ChildResult r = RunMain(c.args, dir.File("out.txt"), dir, [] { setenv("LC_ALL", "C.UTF-8", 1); });
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.err, "tavrisk-cli " + c.args[0] + ": Cannot open file " + c.named + ".\n");
     }
 }
 

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -658,6 +659,30 @@ TEST_F(HeadlessHarvestTest, TheKeywordFileIsNeverTheOutputFile) {
         EXPECT_THAT(err.str(), HasSubstr("-o " + c.output + " is the keyword file " + c.keywordFile));
     }
     EXPECT_EQ(test::ReadFile(options.keywordFile), keywords);
+}
+
+// Standard output that refuses every write, with a stream that raises
+// std::ios_base::failure for it: an error of the standard library, no
+// SystemError.
+class RefusingBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type /*c*/) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char* /*s*/, std::streamsize /*n*/) override { return 0; }
+};
+
+// An error of any kind raised in a tick fails the run with its message, as
+// the window's guard would show it; it never escapes into the event loop.
+TEST_F(HeadlessHarvestTest, AStandardErrorInATickFailsTheRunWithItsMessage) {
+    options.start = "2";
+    RefusingBuffer refusing;
+    std::ostream throwing(&refusing);
+    throwing.exceptions(std::ios::badbit);
+    HeadlessHarvest harvest(options, throwing, err);
+    RunToEnd(harvest);
+    EXPECT_EQ(harvest.ExitCode(), 1);
+    EXPECT_THAT(Lines(err.str()).back(), ::testing::StartsWith("tavrisk-harvest: "));
+    EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("搜索已经结束！")));
+    EXPECT_EQ(engine.Requests().size(), 1U);  // nothing asked for after the failure
 }
 
 TEST_F(HeadlessHarvestTest, ARunNoneOfWhosePagesCouldBeLoadedFails) {

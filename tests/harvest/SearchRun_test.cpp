@@ -43,6 +43,9 @@ constexpr Commands kStopped{true, false, true};
 class FakeWindow : public RunWindow {
 public:
     void SetPanelText(int panel, const std::string& text) override {
+        if (panel == 3 && keywordPanelFails) {
+            throw SystemError("panel failed");
+        }
         panels[panel] = text;
         if (panel == 5) {
             found.push_back(text);
@@ -62,6 +65,10 @@ public:
     void RunStarting() override {
         ++starts;
         EXPECT_EQ(starts, clears + 1);  // told before the list is emptied
+    }
+    void RunEnded(RunEnd reason) override {
+        ends.push_back(reason);
+        endedWith.push_back({commands, timerOn ? timerOn() : false, boxes.size(), starts});
     }
     void ClearResults() override {
         ++clears;
@@ -116,6 +123,18 @@ public:
     std::vector<Prompt> prompts;
     std::optional<std::string> answer = "0";
     std::function<void()> whileOpen;  // runs while the input box is open
+    bool keywordPanelFails = false;   // panel 3 raises an error
+    // Every end of a run told, and what the window and timer were at that
+    // moment.
+    struct AtEnd {
+        Commands commands;
+        bool timerOn;
+        std::size_t boxes;
+        int starts;
+    };
+    std::vector<RunEnd> ends;
+    std::vector<AtEnd> endedWith;
+    std::function<bool()> timerOn;
 };
 
 // A web view whose pages load at once; the text shown stays until the next
@@ -166,6 +185,7 @@ protected:
         };
         timer.SetOnTimer([this] { Guard([this] { run.Timer1Timer(); }); });
         window.onBegin = [this] { harvested.push_back(pageLines.Items()); };
+        window.timerOn = [this] { return timer.Enabled(); };
     }
 
     void SetKeywords(int n) {
@@ -301,6 +321,7 @@ TEST_F(SearchRunTest, StartsThatEndEarlyChangeNothing) {
         EXPECT_EQ(window.starts, 0);
         EXPECT_TRUE(view.requested.empty());
         EXPECT_FALSE(timer.Enabled());
+        EXPECT_TRUE(window.ends.empty());
     }
 }
 
@@ -913,6 +934,133 @@ TEST_F(SearchRunTest, BadAnswersOfTheEngineNeitherHaltNorConfuseTheRun) {
         ExtractFaxNumbers(lines, seen, true, sink);
     }
     EXPECT_THAT(sink.numbers, ElementsAre("0571-1234567", "021-87654321"));
+}
+
+// --- How a run ends --------------------------------------------------------
+
+// A run of its own for each case of a table.
+class EndingRun : public SearchRunTest {
+public:
+    void TestBody() override {}
+    using SearchRunTest::clock;
+    using SearchRunTest::errors;
+    using SearchRunTest::saveFails;
+    using SearchRunTest::Search;
+    using SearchRunTest::SetKeywords;
+    using SearchRunTest::Stop;
+    using SearchRunTest::timer;
+    using SearchRunTest::view;
+    using SearchRunTest::window;
+};
+
+// Every way a run ends is told once, with its reason, when the run's last
+// step is done: the timer off, and before any box the end shows.
+TEST(SearchRunEnd, EachEndOfARunIsToldOnceWithItsReason) {
+    struct Case {
+        const char* name;
+        int keywords = 5;
+        int pages = 76;
+        int interval = 5;
+        bool autoSave = false;
+        bool saveFails = false;
+        bool readFails = false;     // from the first tick on
+        bool verification = false;  // every page is the engine's verification page
+        bool stop = false;          // Stop right after the start
+        bool firstRequestFails = false;
+        std::int64_t until = 8000;  // how long the run is left to go (0: not at all)
+        RunEnd reason = RunEnd::Finished;
+        Commands commands = kStopped;  // at the moment the end is told
+    };
+    const Case cases[] = {
+        {.name = "finished", .keywords = 2, .pages = 1, .until = 13000, .reason = RunEnd::Finished},
+        {.name = "stopped", .stop = true, .reason = RunEnd::Stopped},
+        {.name = "stopped at its last page", .keywords = 1, .pages = 1, .stop = true, .reason = RunEnd::Stopped},
+        {.name = "verification", .verification = true, .reason = RunEnd::Verification},
+        {.name = "tick fails", .readFails = true, .reason = RunEnd::Halted, .commands = kRunning},
+        {.name = "finish cannot save",
+         .keywords = 1,
+         .pages = 1,
+         .saveFails = true,
+         .reason = RunEnd::Halted,
+         .commands = kRunning},
+        {.name = "auto-save fails",
+         .interval = 600,
+         .autoSave = true,
+         .saveFails = true,
+         .reason = RunEnd::Halted,
+         .commands = kRunning},
+        {.name = "stopped, tick fails", .readFails = true, .stop = true, .reason = RunEnd::Halted},
+        // Ignored, as before, and the run halts quietly.
+        {.name = "first request fails",
+         .firstRequestFails = true,
+         .until = 0,
+         .reason = RunEnd::Halted,
+         .commands = kRunning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndingRun t;
+        t.SetKeywords(c.keywords);
+        t.window.pages = c.pages;
+        t.window.interval = c.interval;
+        t.window.autoSave = c.autoSave;
+        t.window.keywordPanelFails = c.firstRequestFails;
+        t.saveFails = c.saveFails;
+        if (c.verification) {
+            t.view.pageFor = [](const std::string&) { return G("请完成验证"); };
+        }
+        t.Search("0");
+        if (c.stop) {
+            t.Stop();
+        }
+        t.view.readFails = c.readFails;
+        if (c.until > 0) {
+            t.clock.AdvanceTo(c.until - 1);
+            EXPECT_TRUE(t.window.ends.empty());
+            t.clock.AdvanceTo(c.until);
+        }
+        ASSERT_EQ(t.window.ends.size(), 1U);
+        EXPECT_EQ(t.window.ends[0], c.reason);
+        EXPECT_EQ(t.window.endedWith[0].commands, c.commands);
+        EXPECT_FALSE(t.window.endedWith[0].timerOn);
+        EXPECT_EQ(t.window.endedWith[0].boxes, 0U);
+        // The error of a tick reaches the guard; the first request's does not.
+        EXPECT_EQ(t.errors.size(), c.reason == RunEnd::Halted && !c.firstRequestFails ? 1U : 0U);
+        EXPECT_EQ(t.window.boxes.size(), c.verification ? 1U : 0U);
+        // Nothing after the end tells it again: neither time nor Stop.
+        t.clock.Advance(100000);
+        t.Stop();
+        t.clock.Advance(100000);
+        EXPECT_EQ(t.window.ends.size(), 1U);
+    }
+}
+
+// A stopped run whose tick has not come when Search starts the next one ends
+// then, before the new run is told it starts; a tick that comes while the
+// start prompt is open ends it itself, once.
+TEST_F(SearchRunTest, AStoppedRunReplacedByANewStartEndsOnce) {
+    Search("0");
+    clock.AdvanceTo(10000);
+    Stop();
+    clock.AdvanceTo(11000);
+    Search("2");
+    EXPECT_THAT(window.ends, ElementsAre(RunEnd::Stopped));
+    EXPECT_EQ(window.endedWith[0].starts, 1);
+    clock.AdvanceTo(12000);
+    Stop();
+    window.whileOpen = [this] { clock.AdvanceTo(20000); };  // the tick falls due at 19000
+    Search("3");
+    EXPECT_THAT(window.ends, ElementsAre(RunEnd::Stopped, RunEnd::Stopped));
+    EXPECT_EQ(window.endedWith[1].starts, 2);
+    EXPECT_EQ(window.starts, 3);
+
+    // A prompt cancelled leaves the stopped run to its tick.
+    window.whileOpen = nullptr;
+    Stop();
+    Search(std::nullopt);
+    EXPECT_EQ(window.ends.size(), 2U);
+    clock.AdvanceTo(40000);
+    EXPECT_THAT(window.ends, ElementsAre(RunEnd::Stopped, RunEnd::Stopped, RunEnd::Stopped));
 }
 
 // --- What the view reads in the document ------------------------------------
