@@ -3,6 +3,7 @@
 // equal only for strings that differ in the case of ASCII letters at most
 // (and, for digits and hyphens, only when byte for byte equal); and that the
 // prefix key never contradicts it.
+#include "platform/AsciiCase.h"
 #include "platform/Collation.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -16,22 +17,6 @@ namespace {
 
 int Sign(int v) {
     return (v > 0) - (v < 0);
-}
-
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool DigitsAndHyphens(std::string_view s) {
@@ -48,7 +33,7 @@ void CheckPair(std::string_view a, std::string_view b) {
     if (ab != -Sign(tavrisk::Collate(b, a))) {
         std::abort();  // not antisymmetric
     }
-    if (ab == 0 && !SameIgnoringAsciiCase(a, b)) {
+    if (ab == 0 && !tavrisk::EqualIgnoringAsciiCase(a, b)) {
         std::abort();  // equal although they differ in more than case
     }
     if (ab == 0 && DigitsAndHyphens(a) && DigitsAndHyphens(b) && a != b) {

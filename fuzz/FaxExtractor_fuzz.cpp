@@ -8,6 +8,7 @@
 #include "harvest/PageLines.h"
 #include "harvest/SeenNumbers.h"
 #include "harvest/Substitution.h"
+#include "platform/AsciiCase.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -144,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (replaced ? out != expected : (out != "untouched" || expected != text)) {
             std::abort();
         }
-        const std::size_t first = tavrisk::FindIgnoringCase(text, pattern);
+        const std::size_t first = tavrisk::FindIgnoringAsciiCase(text, pattern);
         std::string fromFirst;
         const bool replacedFrom = tavrisk::ReplaceAllInto(text, pattern, replacement, fromFirst,
                                                           first == std::string::npos ? text.size() : first);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "harvest/Substitution.h"
+#include "platform/AsciiCase.h"
 #include "platform/TextCodec.h"
 
 namespace tavrisk {
@@ -114,7 +115,7 @@ std::string_view FaxExtractor::NumberOfLine(std::string_view line) {
     for (const RewriteGroup& group : LineRewrites()) {
         // Every row of the group begins with its lead, so none can match before
         // the first place the lead occurs...
-        std::size_t from = FindIgnoringCase(current_, group.lead);
+        std::size_t from = FindIgnoringAsciiCase(current_, group.lead);
         if (from == std::string::npos) {
             continue;
         }

@@ -1,5 +1,7 @@
 #include "harvest/QueryUrl.h"
 
+#include "platform/AsciiCase.h"
+
 namespace tavrisk {
 
 namespace {
@@ -68,22 +70,6 @@ std::string BuildPageUrl(std::string_view queryBase, int pageOffset, std::string
 
 namespace {
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Host and port of "host[:port]" (port empty when not given, leading zeros
 // dropped). False for an empty host or a port that is not all digits.
 bool SplitHostPort(std::string_view authority, std::string_view& host, std::string_view& port) {
@@ -110,10 +96,10 @@ bool SplitHostPort(std::string_view authority, std::string_view& host, std::stri
 bool IsOnSearchHost(std::string_view location, std::string_view searchHost) {
     std::string_view rest;
     std::string_view defaultPort;
-    if (EqualNoCase(location.substr(0, 7), "http://")) {
+    if (EqualIgnoringAsciiCase(location.substr(0, 7), "http://")) {
         rest = location.substr(7);
         defaultPort = "80";
-    } else if (EqualNoCase(location.substr(0, 8), "https://")) {
+    } else if (EqualIgnoringAsciiCase(location.substr(0, 8), "https://")) {
         rest = location.substr(8);
         defaultPort = "443";
     } else {
@@ -129,7 +115,7 @@ bool IsOnSearchHost(std::string_view location, std::string_view searchHost) {
     std::string_view wantedHost;
     std::string_view wantedPort;
     if (!SplitHostPort(authority, host, port) || !SplitHostPort(searchHost, wantedHost, wantedPort) ||
-        !EqualNoCase(host, wantedHost)) {
+        !EqualIgnoringAsciiCase(host, wantedHost)) {
         return false;
     }
     if (port.empty()) {

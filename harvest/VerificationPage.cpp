@@ -2,21 +2,13 @@
 
 #include "harvest/QueryUrl.h"
 #include "harvest/SearchRun.h"
+#include "platform/AsciiCase.h"
+#include "platform/GbkBytes.h"
 #include "platform/TextCodec.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace tavrisk {
 
 namespace {
-
-bool ContainsNoCase(std::string_view text, std::string_view word) {
-    const auto it = std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-    return it != text.end();
-}
 
 // The host and path of an address: what lies after "scheme://" up to the
 // query or the fragment.
@@ -47,8 +39,7 @@ std::string WithoutQuery(std::string_view text, std::string_view query) {
             i += query.size();
             continue;
         }
-        const bool lead = static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size();
-        const std::size_t n = lead ? 2 : 1;
+        const std::size_t n = GbkCharLength(text, i);
         out.append(text.substr(i, n));
         i += n;
     }
@@ -65,7 +56,8 @@ bool IsVerificationPage(const PageSnapshot& page, std::string_view query) {
         return true;
     }
     const std::string_view where = HostAndPath(page.Location);
-    if (ContainsNoCase(where, "wappass") || ContainsNoCase(where, "captcha")) {
+    if (FindIgnoringAsciiCase(where, "wappass") != std::string_view::npos ||
+        FindIgnoringAsciiCase(where, "captcha") != std::string_view::npos) {
         return true;
     }
     if (EndsWith(TrimKeywordLine(page.Title), kResultTitleEnd) || page.NextLink != NextPageLink::None) {

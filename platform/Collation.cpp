@@ -1,5 +1,7 @@
 #include "platform/Collation.h"
 
+#include "platform/GbkBytes.h"
+
 #include <array>
 #include <cstddef>
 
@@ -44,9 +46,9 @@ inline std::uint32_t NextWeight(std::string_view s, std::size_t& i) {
     if (c < 0x80) {
         return kAscii[c];
     }
-    if (c >= 0x81 && c <= 0xFE && i < s.size()) {
+    if (IsGbkLeadByte(c) && i < s.size()) {
         const auto t = static_cast<unsigned char>(s[i]);
-        if (t >= 0x40 && t <= 0xFE && t != 0x7F) {
+        if (IsGbkTrailByte(t)) {
             ++i;
             return (std::uint32_t{c} << 8) | t;
         }

@@ -1,18 +1,12 @@
 #include "platform/Error.h"
 
+#include "platform/GbkBytes.h"
+
 #include <cstddef>
 
 namespace tavrisk {
 
 SystemError::SystemError(std::string gbkMessage) : std::runtime_error(gbkMessage), message_(std::move(gbkMessage)) {}
-
-namespace {
-
-bool IsGbkLeadByte(unsigned char c) {
-    return c >= 0x81 && c <= 0xFE;
-}
-
-}  // namespace
 
 std::string ErrorBoxText(std::string_view gbkMessage) {
     std::string text(gbkMessage);
@@ -20,8 +14,7 @@ std::string ErrorBoxText(std::string_view gbkMessage) {
     std::size_t lastStart = std::string_view::npos;
     for (std::size_t i = 0; i < gbkMessage.size();) {
         lastStart = i;
-        const auto c = static_cast<unsigned char>(gbkMessage[i]);
-        i += (IsGbkLeadByte(c) && i + 1 < gbkMessage.size()) ? 2 : 1;
+        i += GbkCharLength(gbkMessage, i);
     }
     if (lastStart != std::string_view::npos && static_cast<unsigned char>(gbkMessage[lastStart]) > '.') {
         text.push_back('.');

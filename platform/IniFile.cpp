@@ -1,7 +1,9 @@
 #include "platform/IniFile.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "platform/GbkBytes.h"
 #include "platform/NumberConversion.h"
 #include "platform/TextCodec.h"
 
@@ -54,30 +56,19 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool IsGbkLeadByte(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b >= 0x81 && b <= 0xFE;
-}
-
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 // Names compare with ASCII letters folded; a double-byte character, whose
 // second byte may look like a letter, compares byte for byte.
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
     }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (IsGbkLeadByte(a[i]) && i + 1 < a.size()) {
-            if (a[i] != b[i] || a[i + 1] != b[i + 1]) {
-                return false;
-            }
-            ++i;
-        } else if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+    for (std::size_t i = 0; i < a.size();) {
+        const std::size_t n = GbkCharLength(a, i);
+        const bool same = n == 2 ? a.substr(i, 2) == b.substr(i, 2) : AsciiLower(a[i]) == AsciiLower(b[i]);
+        if (!same) {
             return false;
         }
+        i += n;
     }
     return true;
 }

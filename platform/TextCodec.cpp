@@ -1,5 +1,7 @@
 #include "platform/TextCodec.h"
 
+#include "platform/GbkBytes.h"
+
 #include <cerrno>
 #include <iconv.h>
 
@@ -77,7 +79,7 @@ std::size_t Utf8Length(const unsigned char* p, std::size_t left) {
 std::size_t GbkLength(const unsigned char* p, std::size_t left) {
     // A lead byte takes its trail byte along only when that byte can trail,
     // so a broken pair never swallows the line feed after it.
-    const bool pair = p[0] >= 0x81 && p[0] <= 0xFE && left >= 2 && p[1] >= 0x40 && p[1] <= 0xFE && p[1] != 0x7F;
+    const bool pair = IsGbkLeadByte(p[0]) && left >= 2 && IsGbkTrailByte(p[1]);
     return pair ? 2 : 1;
 }
 

@@ -78,6 +78,8 @@ TEST(VerificationPage, TheQueryRepeatedByAResultPageNeverCounts) {
         {"result title, other keyword", q2, G("百度安全验证"), q2 + G("_百度搜索"), NextPageLink::None, false},
         {"a next-page link", q1, G("请完成验证"), "", NextPageLink::Hidden, false},
         {"text holds the query only", q1, G("相关搜索\r\n") + q1 + G("\r\n传真"), "", NextPageLink::None, false},
+        // 0xFF is no GBK lead byte: it takes no byte of the query after it.
+        {"a stray 0xFF before the query", q1, "\xFF" + q1, "", NextPageLink::None, false},
         {"the title of a result page alone is no result page", q1, G("请完成验证"), q1, NextPageLink::None, true},
         {"the words beyond the query", q1, q1 + G("\r\n百度安全验证"), "", NextPageLink::None, true},
         {"the verification title wins", q1, q1, G("百度安全验证"), NextPageLink::Link, true},
