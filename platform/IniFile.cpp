@@ -104,10 +104,54 @@ Parsed Parse(std::string_view line) {
     return {Kind::kKey, Trim(line.substr(0, eq)), value};
 }
 
+// Calls visit(line, parsed) for each line of text in order while it returns
+// true.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+    for (std::size_t begin = 0; begin < text.size();) {
+        const Line line = LineAt(text, begin);
+        begin = line.next;
+        if (!visit(line, Parse(text.substr(line.begin, line.end - line.begin)))) {
+            return;
+        }
+    }
+}
+
+// The first section of a name: its header line and the end of its body (the
+// start of the next header, or the end of the text).
+struct SectionSpan {
+    bool found = false;
+    Line header{};
+    std::size_t bodyEnd = 0;
+};
+
+// Finds the section, scanning the text once up to the section's end; each
+// key line of its body goes to onKey(line, parsed) on the way.
+template <typename OnKey>
+SectionSpan ScanSection(std::string_view text, std::string_view section, OnKey onKey) {
+    SectionSpan span;
+    span.bodyEnd = text.size();
+    ForEachLine(text, [&](const Line& line, const Parsed& p) {
+        if (p.kind == Kind::kSection) {
+            if (span.found) {
+                span.bodyEnd = line.begin;
+                return false;  // the end of the section looked for
+            }
+            if (SameName(p.name, section)) {
+                span.found = true;
+                span.header = line;
+            }
+        } else if (p.kind == Kind::kKey && span.found) {
+            onKey(line, p);
+        }
+        return true;
+    });
+    return span;
+}
+
 // Where a key stands in the text: the first header of the section, the
 // first line of the key in it and the section's last key line (found tells
-// which were seen). The text is scanned once,
-// line by line, up to the end of the section.
+// which were seen).
 struct Location {
     bool hasSection = false;
     bool hasKey = false;
@@ -119,27 +163,16 @@ struct Location {
 
 Location Locate(std::string_view text, std::string_view section, std::string_view key) {
     Location loc;
-    for (std::size_t begin = 0; begin < text.size();) {
-        const Line line = LineAt(text, begin);
-        begin = line.next;
-        const Parsed p = Parse(text.substr(line.begin, line.end - line.begin));
-        if (p.kind == Kind::kSection) {
-            if (loc.hasSection) {
-                break;  // the end of the section looked for
-            }
-            if (SameName(p.name, section)) {
-                loc.hasSection = true;
-                loc.section = line;
-            }
-        } else if (p.kind == Kind::kKey && loc.hasSection) {
-            loc.hasLastKey = true;
-            loc.lastKey = line;
-            if (!loc.hasKey && SameName(p.name, key)) {
-                loc.hasKey = true;
-                loc.key = line;
-            }
+    const SectionSpan span = ScanSection(text, section, [&](const Line& line, const Parsed& p) {
+        loc.hasLastKey = true;
+        loc.lastKey = line;
+        if (!loc.hasKey && SameName(p.name, key)) {
+            loc.hasKey = true;
+            loc.key = line;
         }
-    }
+    });
+    loc.hasSection = span.found;
+    loc.section = span.header;
     return loc;
 }
 
@@ -261,40 +294,24 @@ bool IniText::FindValue(std::string_view section, std::string_view key, std::str
     if (!cached_ || cachedSection_ != section) {
         cached_ = true;
         cachedSection_ = section;
-        hasSection_ = false;
-        const std::string_view text = text_;
-        for (std::size_t begin = 0; begin < text.size();) {
-            const Line line = LineAt(text, begin);
-            begin = line.next;
-            const Parsed p = Parse(text.substr(line.begin, line.end - line.begin));
-            if (p.kind != Kind::kSection) {
-                continue;
-            }
-            if (hasSection_) {
-                bodyEnd_ = line.begin;
-                break;
-            }
-            if (SameName(p.name, section)) {
-                hasSection_ = true;
-                bodyBegin_ = line.next;
-                bodyEnd_ = text.size();
-            }
-        }
+        const SectionSpan span = ScanSection(text_, section, [](const Line& /*line*/, const Parsed& /*p*/) {});
+        hasSection_ = span.found;
+        bodyBegin_ = span.header.next;
+        bodyEnd_ = span.bodyEnd;
     }
     if (!hasSection_) {
         return false;
     }
     const std::string_view body = std::string_view(text_).substr(bodyBegin_, bodyEnd_ - bodyBegin_);
-    for (std::size_t begin = 0; begin < body.size();) {
-        const Line line = LineAt(body, begin);
-        begin = line.next;
-        const Parsed p = Parse(body.substr(line.begin, line.end - line.begin));
-        if (p.kind == Kind::kKey && SameName(p.name, key)) {
+    bool found = false;
+    ForEachLine(body, [&](const Line& /*line*/, const Parsed& p) {
+        found = p.kind == Kind::kKey && SameName(p.name, key);
+        if (found) {
             value = std::string(p.value);
-            return true;
         }
-    }
-    return false;
+        return !found;
+    });
+    return found;
 }
 
 std::string IniText::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
