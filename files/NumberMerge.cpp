@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Collation.h"
 #include "platform/Error.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileError.h"
 #include "platform/TextCodec.h"
 
@@ -23,23 +24,6 @@ namespace tavrisk {
 namespace {
 
 constexpr std::size_t kCopyBlock = 61440;
-
-// Closes a descriptor when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    [[nodiscard]] int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Opens a regular file for reading; anything else cannot be opened.
 int OpenForReading(const std::string& path) {
@@ -85,7 +69,7 @@ struct Text {
 };
 
 Text ReadWhole(const std::string& path, const std::string& shownPath) {
-    const Fd fd(OpenForReading(path));
+    const FileDescriptor fd(OpenForReading(path));
     if (fd.Get() < 0) {
         ThrowCannotOpenFile(shownPath);
     }
@@ -188,15 +172,6 @@ std::string MergeDoneText(std::size_t count) {
     return prefix + std::to_string(count);
 }
 
-JoinedFile::~JoinedFile() {
-    if (fd_ >= 0) {
-        close(fd_);
-    }
-    if (!path_.empty()) {
-        unlink(path_.c_str());
-    }
-}
-
 void MergeCopy(const std::vector<std::string>& sources, const std::string& destination, JoinedFile& joined) {
     if (!CanReplaceFile(destination)) {
         ThrowCannotCreateFile(destination);
@@ -204,15 +179,13 @@ void MergeCopy(const std::vector<std::string>& sources, const std::string& desti
     // The joined bytes live in a temporary file of the destination's own
     // pattern, held while the merge runs, so the next write of the
     // destination removes it if this merge is killed.
-    std::string scratch;
-    joined.fd_ = CreateTemporaryFileBeside(destination, scratch);
-    if (joined.fd_ < 0) {
+    joined.file_ = TemporaryFile(destination);
+    if (!joined.file_.Created()) {
         ThrowCannotCreateFile(destination);
     }
-    joined.path_ = scratch;
     const auto block = std::make_unique<char[]>(kCopyBlock);
     for (const auto& source : sources) {
-        const Fd in(OpenForReading(source));
+        const FileDescriptor in(OpenForReading(source));
         if (in.Get() < 0) {
             ThrowCannotOpenFile(source);
         }
@@ -224,7 +197,7 @@ void MergeCopy(const std::vector<std::string>& sources, const std::string& desti
             if (n == 0) {
                 break;
             }
-            WriteAll(joined.fd_, block.get(), static_cast<std::size_t>(n));
+            WriteAll(joined.file_.Fd(), block.get(), static_cast<std::size_t>(n));
         }
         ++joined.sourcesCopied_;
     }

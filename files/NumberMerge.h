@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -40,20 +42,14 @@ void RunMergeCommand(MergeUi& ui);
 // has been read, so a destination that is also a source loses nothing.
 class JoinedFile {
 public:
-    JoinedFile() = default;
-    ~JoinedFile();
-    JoinedFile(const JoinedFile&) = delete;
-    JoinedFile& operator=(const JoinedFile&) = delete;
-
-    [[nodiscard]] bool Created() const { return !path_.empty(); }
-    [[nodiscard]] const std::string& Path() const { return path_; }
+    [[nodiscard]] bool Created() const { return file_.Created(); }
+    [[nodiscard]] const std::string& Path() const { return file_.Path(); }
     // How many sources, from the first, were copied whole.
     [[nodiscard]] std::size_t SourcesCopied() const { return sourcesCopied_; }
 
 private:
     friend void MergeCopy(const std::vector<std::string>&, const std::string&, JoinedFile&);
-    std::string path_;
-    int fd_ = -1;  // open, and so held, until the merge ends
+    TemporaryFile file_;  // open, and so held, until the merge ends
     std::size_t sourcesCopied_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 namespace tavrisk {
@@ -162,30 +163,6 @@ void RemoveStaleTemporaries(const TempPattern& pattern) {
     closedir(dir);
 }
 
-// Closes the temporary file's descriptor and removes the file unless it was
-// renamed into place.
-class TempFile {
-public:
-    TempFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-    ~TempFile() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-        if (!renamed_) {
-            unlink(path_.c_str());
-        }
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    [[nodiscard]] int Fd() const { return fd_; }
-    void Renamed() { renamed_ = true; }
-
-private:
-    int fd_;
-    std::string path_;
-    bool renamed_ = false;
-};
-
 // Makes a rename in the target's folder durable.
 void SyncFolderOf(const std::string& target) {
     const auto slash = target.rfind('/');
@@ -203,18 +180,8 @@ void RunBeforeRenameHook(const std::string& temp) {
     }
 }
 
-}  // namespace
-
-bool CanReplaceFile(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        return errno == ENOENT;
-    }
-    constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
-    // access() alone would let root replace a file its owner made read-only.
-    return S_ISREG(st.st_mode) && (st.st_mode & kAnyWriteBit) != 0 && access(path.c_str(), W_OK) == 0;
-}
-
+// Creates the temporary file of TemporaryFile: returns its descriptor and
+// sets tempPath, or returns -1.
 int CreateTemporaryFileBeside(const std::string& path, std::string& tempPath) {
     const TempPattern pattern = TempPatternOf(ResolveTarget(path));
     RemoveStaleTemporaries(pattern);
@@ -245,58 +212,102 @@ int CreateTemporaryFileBeside(const std::string& path, std::string& tempPath) {
     return -1;
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view data) {
-    const std::string target = ResolveTarget(path);
+}  // namespace
+
+bool CanReplaceFile(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        return errno == ENOENT;
+    }
+    constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+    // access() alone would let root replace a file its owner made read-only.
+    return S_ISREG(st.st_mode) && (st.st_mode & kAnyWriteBit) != 0 && access(path.c_str(), W_OK) == 0;
+}
+
+TemporaryFile::TemporaryFile(const std::string& path) {
+    std::string tempPath;
+    fd_ = FileDescriptor(CreateTemporaryFileBeside(path, tempPath));
+    path_ = std::move(tempPath);
+}
+
+TemporaryFile::~TemporaryFile() {
+    Discard();
+}
+
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
+    : fd_(std::move(other.fd_)), path_(std::exchange(other.path_, {})), renamed_(other.renamed_) {}
+
+TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        fd_ = std::move(other.fd_);
+        path_ = std::exchange(other.path_, {});
+        renamed_ = other.renamed_;
+    }
+    return *this;
+}
+
+void TemporaryFile::Discard() {
+    fd_.Close();
+    if (!path_.empty() && !renamed_) {
+        unlink(path_.c_str());
+    }
+    path_.clear();
+}
+
+namespace {
+
+// The first steps of replacing the file at path (target: where path leads):
+// a temporary file beside the target with the target's owner, group and
+// permissions. Raises "Cannot create file %s" naming path.
+TemporaryFile StartReplacement(const std::string& path, const std::string& target) {
     if (!CanReplaceFile(target)) {
         ThrowCannotCreateFile(path);
     }
-    std::string tempPath;
-    const int fd = CreateTemporaryFileBeside(target, tempPath);
-    if (fd < 0) {
+    TemporaryFile temp(target);
+    if (!temp.Created() || !TakeOverOwnerAndMode(temp.Fd(), target)) {
         ThrowCannotCreateFile(path);
     }
-    TempFile temp(fd, tempPath);
-    if (!TakeOverOwnerAndMode(fd, target) || !WriteAll(fd, data) || SyncFile(fd) != 0) {
+    return temp;
+}
+
+// The last steps: the complete temporary file is flushed to disk and renamed
+// over the target. Raises "Cannot create file %s" naming path; the temporary
+// file then goes with temp.
+void FinishReplacement(TemporaryFile& temp, const std::string& path, const std::string& target) {
+    if (SyncFile(temp.Fd()) != 0) {
         ThrowCannotCreateFile(path);
     }
-    RunBeforeRenameHook(tempPath);
+    RunBeforeRenameHook(temp.Path());
     // The file stays open (and held) until it has its new name.
-    if (rename(tempPath.c_str(), target.c_str()) != 0) {
+    if (rename(temp.Path().c_str(), target.c_str()) != 0) {
         ThrowCannotCreateFile(path);
     }
     temp.Renamed();
     SyncFolderOf(target);
 }
 
-AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)), target_(ResolveTarget(path_)) {
-    if (!CanReplaceFile(target_)) {
-        ThrowCannotCreateFile(path_);
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view data) {
+    const std::string target = ResolveTarget(path);
+    TemporaryFile temp = StartReplacement(path, target);
+    if (!WriteAll(temp.Fd(), data)) {
+        ThrowCannotCreateFile(path);
     }
-    fd_ = CreateTemporaryFileBeside(target_, temp_);
-    if (fd_ < 0) {
-        ThrowCannotCreateFile(path_);
-    }
-    if (!TakeOverOwnerAndMode(fd_, target_)) {
-        close(fd_);
-        unlink(temp_.c_str());
-        fd_ = -1;
-        ThrowCannotCreateFile(path_);
-    }
-    buffer_.reserve(kBufferSize);
+    FinishReplacement(temp, path, target);
 }
 
-AtomicFileWriter::~AtomicFileWriter() {
-    if (fd_ >= 0) {
-        close(fd_);
-        unlink(temp_.c_str());
-    }
+AtomicFileWriter::AtomicFileWriter(std::string path)
+    : path_(std::move(path)), target_(ResolveTarget(path_)), temp_(StartReplacement(path_, target_)) {
+    buffer_.reserve(kBufferSize);
 }
 
 void AtomicFileWriter::Write(std::string_view bytes) {
     if (buffer_.size() + bytes.size() > kBufferSize) {
         Flush();
         if (bytes.size() >= kBufferSize) {
-            if (!WriteAll(fd_, bytes)) {
+            if (!WriteAll(temp_.Fd(), bytes)) {
                 ThrowStreamWriteError();
             }
             return;
@@ -306,7 +317,7 @@ void AtomicFileWriter::Write(std::string_view bytes) {
 }
 
 void AtomicFileWriter::Flush() {
-    if (!WriteAll(fd_, buffer_)) {
+    if (!WriteAll(temp_.Fd(), buffer_)) {
         ThrowStreamWriteError();
     }
     buffer_.clear();
@@ -314,18 +325,10 @@ void AtomicFileWriter::Flush() {
 
 void AtomicFileWriter::Commit() {
     Flush();
-    // From here on the destructor's clean-up is done here.
-    TempFile temp(fd_, temp_);
-    fd_ = -1;
-    if (SyncFile(temp.Fd()) != 0) {
-        ThrowCannotCreateFile(path_);
-    }
-    RunBeforeRenameHook(temp_);
-    if (rename(temp_.c_str(), target_.c_str()) != 0) {
-        ThrowCannotCreateFile(path_);
-    }
-    temp.Renamed();
-    SyncFolderOf(target_);
+    // From here on the file goes with this step however it ends, not with
+    // the writer.
+    TemporaryFile temp = std::move(temp_);
+    FinishReplacement(temp, path_, target_);
 }
 
 }  // namespace tavrisk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileDescriptor.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -24,14 +26,39 @@ void WriteFileAtomically(const std::string& path, std::string_view data);
 // folders, pipes and sockets are never replaced.
 bool CanReplaceFile(const std::string& path);
 
-// Creates a temporary file beside the file at path (a link followed), named
+// A temporary file beside the file at path (a link followed), named
 // "<name>.tmp-XXXXXX" with the name shortened where needed so the whole fits
 // in a folder entry (NAME_MAX bytes). The file is held with an exclusive
-// flock for as long as the returned descriptor stays open; temporary files
-// of this pattern that no process holds any more (left by a killed write of
-// the same target) are removed first. Returns the descriptor (close-on-exec)
-// and sets tempPath, or returns -1.
-int CreateTemporaryFileBeside(const std::string& path, std::string& tempPath);
+// flock for as long as the object keeps it open; temporary files of this
+// pattern that no process holds any more (left by a killed write of the same
+// target) are removed first. The file is closed and removed when the object
+// goes, unless it was renamed into place (Renamed).
+class TemporaryFile {
+public:
+    TemporaryFile() = default;
+    // Creates the file; Created() tells whether that worked.
+    explicit TemporaryFile(const std::string& path);
+    ~TemporaryFile();
+    TemporaryFile(TemporaryFile&& other) noexcept;
+    TemporaryFile& operator=(TemporaryFile&& other) noexcept;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    [[nodiscard]] bool Created() const { return fd_.IsOpen(); }
+    // The descriptor (close-on-exec), or -1 when none was created.
+    [[nodiscard]] int Fd() const { return fd_.Get(); }
+    // The file's path, empty when none was created.
+    [[nodiscard]] const std::string& Path() const { return path_; }
+    // The file now has its final name: it is closed but no longer removed.
+    void Renamed() { renamed_ = true; }
+
+private:
+    void Discard();
+
+    FileDescriptor fd_;
+    std::string path_;
+    bool renamed_ = false;
+};
 
 // The same replacement for data made piece by piece, too large to be built
 // in memory first. The constructor creates the temporary file beside the
@@ -44,7 +71,6 @@ int CreateTemporaryFileBeside(const std::string& path, std::string& tempPath);
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::string path);
-    ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
@@ -57,8 +83,7 @@ private:
     static constexpr std::size_t kBufferSize = 1 << 16;
     std::string path_;
     std::string target_;
-    std::string temp_;
-    int fd_ = -1;
+    TemporaryFile temp_;
     std::string buffer_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/StringList.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileError.h"
 
 #include <algorithm>
@@ -72,40 +73,19 @@ void StringList::LoadFromText(std::string_view text) {
     splitter.Finish();
 }
 
-namespace {
-
-// Closes the descriptor on every way out.
-class OpenFile {
-public:
-    explicit OpenFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~OpenFile() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    [[nodiscard]] int Descriptor() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-}  // namespace
-
 bool ReadFileInBlocks(const std::string& path, const std::function<bool(std::string_view)>& feed) {
-    const OpenFile file(path);
-    if (file.Descriptor() < 0) {
+    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
         ThrowCannotOpenFile(path);
     }
     // A folder opens for reading here, but it is no file to load.
     struct stat st {};
-    if (fstat(file.Descriptor(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(file.Get(), &st) == 0 && S_ISDIR(st.st_mode)) {
         ThrowCannotOpenFile(path);
     }
     std::vector<char> buffer(1 << 16);
     for (;;) {
-        const ssize_t n = read(file.Descriptor(), buffer.data(), buffer.size());
+        const ssize_t n = read(file.Get(), buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

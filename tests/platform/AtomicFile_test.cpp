@@ -277,5 +277,39 @@ TEST(AtomicFile, AFailedFlushToDiskKeepsTheOldFile) {
     }
 }
 
+// The temporary file lives exactly as long as its one owner: a move hands
+// it on, the owner's end removes it unless it was renamed into place.
+TEST(TemporaryFile, IsRemovedWithItsOwnerUnlessRenamed) {
+    TempDir dir;
+    const std::string path = dir.File("out.txt");
+    std::string first;
+    {
+        TemporaryFile outer;
+        {
+            TemporaryFile temp(path);
+            ASSERT_TRUE(temp.Created());
+            first = temp.Path();
+            EXPECT_EQ(first.rfind(path + ".tmp-", 0), 0U) << first;
+            TemporaryFile handed(std::move(temp));
+            outer = std::move(handed);
+        }
+        EXPECT_EQ(outer.Path(), first);
+        EXPECT_TRUE(std::filesystem::exists(first));  // the moved-from one removed nothing
+        TemporaryFile next(path);
+        ASSERT_TRUE(next.Created());
+        EXPECT_NE(next.Path(), first);
+        outer = std::move(next);  // the file outer held goes
+        EXPECT_FALSE(std::filesystem::exists(first));
+        ASSERT_EQ(rename(outer.Path().c_str(), path.c_str()), 0);
+        outer.Renamed();
+    }
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"out.txt"});
+
+    const TemporaryFile missing(dir.File("no-folder/out.txt"));
+    EXPECT_FALSE(missing.Created());
+    EXPECT_EQ(missing.Fd(), -1);
+    EXPECT_EQ(missing.Path(), "");
+}
+
 }  // namespace
 }  // namespace tavrisk
