@@ -118,6 +118,29 @@ std::string QueryParameter(const std::string& target, const std::string& name) {
     return {};
 }
 
+// Whether the page at offset pn of a keyword with `number` (0: none) and
+// `pages` result pages shows results.
+bool ShowsResults(int number, int pages, int pn) {
+    return number != 0 && pn / 10 < pages;
+}
+
+// The result entries of the page at offset pn, each a div of the class given
+// with its fax number as shown(i, number) writes it, or the engine's
+// "nothing found" line.
+template <typename Shown>
+std::string ResultEntries(int number, int pages, int pn, const char* divClass, Shown shown) {
+    if (!ShowsResults(number, pages, pn)) {
+        return ToGbk("<p>抱歉，没有找到与您的查询相关的网页。</p>");
+    }
+    std::string html;
+    const std::vector<std::string> numbers = TestEngine::NumbersOn(number, pn);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        html += "<div class=\"" + std::string(divClass) + "\">" + ToGbk("<h3>公司 ") + std::to_string(i + 1) +
+                ToGbk("</h3><p>地址：杭州市 电话：0571-12345678 传真：") + shown(i, numbers[i]) + "</p></div>";
+    }
+    return html;
+}
+
 TestEngine::TestEngine() {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener_ < 0) {
@@ -211,9 +234,8 @@ std::string TestEngine::VerificationPage(VerificationForm form) {
            "</body></html>";
 }
 
-std::string TestEngine::FormPage(const std::string& target, const std::string& word, int pages, int number,
-                                 PageForm form) const {
-    const int pn = std::atoi(QueryParameter(target, "pn").c_str());
+std::string TestEngine::FormPage(const std::string& target, const std::string& word, int pn, int pages, int number,
+                                 PageForm form) {
     const int page = pn / 10;
     const std::string encoded = QueryParameter(target, "word");
     const auto link = [&encoded](int offset) {
@@ -231,15 +253,8 @@ std::string TestEngine::FormPage(const std::string& target, const std::string& w
     html += "</head><body><div id=\"wrapper\" class=\"wrapper_new";
     html += form == PageForm::Link2026Fresh ? " pc-fresh-wrapper\">" : "\">";
     html += ToGbk("<div class=\"nums\">百度为您找到相关结果约1,230个</div><div id=\"content_left\">");
-    if (number == 0 || page >= pages) {
-        html += ToGbk("<p>抱歉，没有找到与您的查询相关的网页。</p>");
-    } else {
-        const std::vector<std::string> numbers = NumbersOn(number, pn);
-        for (std::size_t i = 0; i < numbers.size(); ++i) {
-            html += ToGbk("<div class=\"result c-container\"><h3>公司 ") + std::to_string(i + 1) +
-                    ToGbk("</h3><p>地址：杭州市 电话：0571-12345678 传真：") + numbers[i] + "</p></div>";
-        }
-    }
+    html += ResultEntries(number, pages, pn, "result c-container",
+                          [](std::size_t /*i*/, const std::string& fax) { return fax; });
     html += ToGbk("</div><div id=\"rs\">相关搜索 ") + word + "</div>";
     if (form == PageForm::Link2019) {
         html += "<p id=\"page\">";
@@ -299,21 +314,15 @@ std::string TestEngine::PageFor(const std::string& target) const {
         }
     }
     if (form != PageForm::Plain) {
-        return FormPage(target, word, keyword.pages, keyword.number, form);
+        return FormPage(target, word, pn, keyword.pages, keyword.number, form);
     }
     std::string body =
         "<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>" + word + "</title></head><body><div id=\"results\">";
     const int page = pn / 10;
-    if (keyword.number == 0 || page >= keyword.pages) {
-        body += ToGbk("<p>抱歉，没有找到与您的查询相关的网页。</p>");
-    } else {
-        const std::vector<std::string> numbers = NumbersOn(keyword.number, pn);
-        for (std::size_t i = 0; i < numbers.size(); ++i) {
-            const std::string shown = numbers[i].substr(1);  // written with the country code
-            body += ToGbk("<div class=\"result\"><h3>公司 ") + std::to_string(i + 1) +
-                    ToGbk("</h3><p>地址：杭州市 电话：0571-12345678 传真：") + (i == 0 ? numbers[i] : "+86-" + shown) +
-                    "</p></div>";
-        }
+    // Every number but the first is written with the country code.
+    body += ResultEntries(keyword.number, keyword.pages, pn, "result",
+                          [](std::size_t i, const std::string& fax) { return i == 0 ? fax : "+86-" + fax.substr(1); });
+    if (ShowsResults(keyword.number, keyword.pages, pn)) {
         body += "<p id=\"pages\">";
         if (page > 0) {
             body += ToGbk("<a href=\"#\">&lt;上一页</a> ");

@@ -102,8 +102,8 @@ public:
     static std::string VerificationPage(VerificationForm form);
 
 private:
-    [[nodiscard]] std::string FormPage(const std::string& target, const std::string& word, int pages, int number,
-                                       PageForm form) const;
+    [[nodiscard]] static std::string FormPage(const std::string& target, const std::string& word, int pn, int pages,
+                                              int number, PageForm form);
     void Serve();
     void Answer(int connection);
 
