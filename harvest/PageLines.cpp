@@ -34,6 +34,20 @@ bool MayEndLabel(const char* blockBegin, const char* x) {
     return q == blockBegin || (static_cast<unsigned char>(q[-1]) | 0x20U) == 'a';
 }
 
+// The first byte flagged in mask (bit i stands for p[i]) that may end or
+// begin a label, or nullptr: a flagged "X" or "x" counts only where it may
+// end one.
+inline const char* FirstCandidate(const char* blockBegin, const char* p, unsigned mask) {
+    while (mask != 0) {
+        const char* hit = p + __builtin_ctz(mask);
+        if (!IsX(*hit) || MayEndLabel(blockBegin, hit)) {
+            return hit;
+        }
+        mask &= mask - 1;
+    }
+    return nullptr;
+}
+
 // Bits of the 32 bytes at p that may end or begin a label: "X" or "x", or
 // the first byte of "传真" (all four bytes present). Needs 35 readable bytes.
 #if defined(__x86_64__)
@@ -55,14 +69,9 @@ __attribute__((target("avx2"))) unsigned CandidateMask32(const char* p) {
 __attribute__((target("avx2"))) const char* ScanAvx2(const char* blockBegin, const char* p, const char* end,
                                                      const char** found) {
     while (end - p >= 32 + 3) {
-        unsigned mask = CandidateMask32(p);
-        while (mask != 0) {
-            const char* hit = p + __builtin_ctz(mask);
-            if (!IsX(*hit) || MayEndLabel(blockBegin, hit)) {
-                *found = hit;
-                return p;
-            }
-            mask &= mask - 1;
+        if (const char* hit = FirstCandidate(blockBegin, p, CandidateMask32(p))) {
+            *found = hit;
+            return p;
         }
         p += 32;
     }
@@ -103,13 +112,9 @@ const char* NextCandidate(const char* blockBegin, const char* p, const char* end
                                         _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), c1)),
                           _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2)), c2),
                                         _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3)), c3)));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(xs, label)));
-        while (mask != 0) {
-            const char* hit = p + __builtin_ctz(mask);
-            if (!IsX(*hit) || MayEndLabel(blockBegin, hit)) {
-                return hit;
-            }
-            mask &= mask - 1;
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(xs, label)));
+        if (const char* hit = FirstCandidate(blockBegin, p, mask)) {
+            return hit;
         }
         p += 16;
     }
