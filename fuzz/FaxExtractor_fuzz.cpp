@@ -9,6 +9,7 @@
 #include "harvest/SeenNumbers.h"
 #include "harvest/Substitution.h"
 #include "platform/AsciiCase.h"
+#include "platform/GbkBytes.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -37,8 +38,7 @@ char Lower(char c) {
 
 bool SecondByte(std::string_view text, std::size_t pos) {
     std::size_t run = 0;
-    while (run < pos && static_cast<unsigned char>(text[pos - run - 1]) >= 0x81 &&
-           static_cast<unsigned char>(text[pos - run - 1]) <= 0xFE) {
+    while (run < pos && tavrisk::IsGbkLeadByte(text[pos - run - 1])) {
         ++run;
     }
     return run % 2 == 1;

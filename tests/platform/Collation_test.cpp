@@ -1,5 +1,7 @@
 #include "platform/Collation.h"
 
+#include "platform/AsciiCase.h"
+#include "platform/GbkBytes.h"
 #include "platform/StringList.h"
 
 #include "tests/support/TestSupport.h"
@@ -116,17 +118,11 @@ TEST(Collation, IsATotalOrderOverAGeneratedSet) {
     // character is left as it is.
     auto fold = [](std::string s) {
         for (std::size_t i = 0; i < s.size(); ++i) {
-            const auto c = static_cast<unsigned char>(s[i]);
-            if (c >= 0x81 && c <= 0xFE && i + 1 < s.size()) {
-                const auto t = static_cast<unsigned char>(s[i + 1]);
-                if (t >= 0x40 && t <= 0xFE && t != 0x7F) {
-                    ++i;
-                    continue;
-                }
+            if (IsGbkLeadByte(s[i]) && i + 1 < s.size() && IsGbkTrailByte(static_cast<unsigned char>(s[i + 1]))) {
+                ++i;
+                continue;
             }
-            if (c >= 'A' && c <= 'Z') {
-                s[i] = static_cast<char>(c - 'A' + 'a');
-            }
+            s[i] = AsciiLower(s[i]);
         }
         return s;
     };
