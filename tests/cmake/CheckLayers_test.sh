@@ -43,46 +43,53 @@ expect() {
   fi
 }
 
+# VERDICT|FILE|INCLUDE, one case a line; other lines are comments.
+while IFS='|' read -r verdict file include; do
+  case $verdict in
+    pass | fail) expect "$verdict" "$file" "$include" ;;
+  esac
+done <<'CASES'
 # A lower layer reaching up, and the two halves of the core reaching sideways.
-expect fail platform/Clock.h '#include "harvest/SearchRun.h"'
-expect fail harvest/SearchRun.cpp '#include "files/Settings.h"'
-expect fail files/Settings.cpp '#include "harvest/QueryUrl.h"'
-expect fail cli/UrlCommand.cpp '#include "qt/Texts.h"'
-expect fail qt/Texts.cpp '#include "app/MainWindow.h"'
-expect fail qt/Texts.cpp '#include "harvest-cli/HeadlessHarvest.h"'
-expect fail app/about/AboutBox.cpp '#include "harvest-cli/HeadlessHarvest.h"'
-expect fail harvest-cli/HeadlessHarvest.cpp '#include "app/MainWindow.h"'
-expect fail app/MainWindow.cpp '#include "tests/support/TestEngine.h"'
-expect fail platform/Clock.cpp '#include "../harvest/SearchRun.h"'
-expect fail harvest/SearchRun.cpp '#include <platform/../app/MainWindow.h>'
-expect fail files/Settings.cpp '  #  include "app/MainWindow.h"'
+fail|platform/Clock.h|#include "harvest/SearchRun.h"
+fail|harvest/SearchRun.cpp|#include "files/Settings.h"
+fail|files/Settings.cpp|#include "harvest/QueryUrl.h"
+fail|cli/UrlCommand.cpp|#include "qt/Texts.h"
+fail|qt/Texts.cpp|#include "app/MainWindow.h"
+fail|qt/Texts.cpp|#include "harvest-cli/HeadlessHarvest.h"
+fail|app/about/AboutBox.cpp|#include "harvest-cli/HeadlessHarvest.h"
+fail|harvest-cli/HeadlessHarvest.cpp|#include "app/MainWindow.h"
+fail|app/MainWindow.cpp|#include "tests/support/TestEngine.h"
+fail|platform/Clock.cpp|#include "../harvest/SearchRun.h"
+fail|harvest/SearchRun.cpp|#include <platform/../app/MainWindow.h>
+fail|files/Settings.cpp|  #  include "app/MainWindow.h"
 # Qt headers in the core and tavrisk-cli, in each spelling.
-expect fail platform/Text.cpp '#include <QString>'
-expect fail harvest/SearchRun.h '#include <QtCore/QString>'
-expect fail files/Settings.cpp '#include <QtGlobal>'
-expect fail cli/main.cpp '#include <qglobal.h>'
-expect fail cli/main.cpp '#include "QString"'
+fail|platform/Text.cpp|#include <QString>
+fail|harvest/SearchRun.h|#include <QtCore/QString>
+fail|files/Settings.cpp|#include <QtGlobal>
+fail|cli/main.cpp|#include <qglobal.h>
+fail|cli/main.cpp|#include "QString"
 
 # Downward, sideways within a folder, and anything from tests/.
-expect pass platform/Text.cpp '#include "platform/Clock.h"'
-expect pass harvest/SearchRun.cpp '#include "platform/Clock.h"'
-expect pass files/Settings.cpp '#include "platform/IniFile.h"'
-expect pass cli/UrlCommand.cpp '#include "harvest/QueryUrl.h"'
-expect pass cli/MergeCommand.cpp '#include "files/NumberMerge.h"'
-expect pass qt/WebViewPage.cpp '#include "harvest/PagePort.h"'
-expect pass qt/WebViewPage.cpp '#include <QWebEngineView>'
-expect pass app/MainWindow.cpp '#include "qt/Texts.h"'
-expect pass app/about/AboutBox.cpp '#include "app/MessageBoxes.h"'
-expect pass harvest-cli/HeadlessHarvest.cpp '#include "qt/WebViewPage.h"'
-expect pass harvest-cli/HeadlessHarvest.cpp '#include "cli/ErrorReport.h"'
-expect pass harvest-cli/HeadlessHarvest.cpp '#include <QTimer>'
-expect pass tests/app/MainWindow_test.cpp '#include "app/MainWindow.h"'
+pass|platform/Text.cpp|#include "platform/Clock.h"
+pass|harvest/SearchRun.cpp|#include "platform/Clock.h"
+pass|files/Settings.cpp|#include "platform/IniFile.h"
+pass|cli/UrlCommand.cpp|#include "harvest/QueryUrl.h"
+pass|cli/MergeCommand.cpp|#include "files/NumberMerge.h"
+pass|qt/WebViewPage.cpp|#include "harvest/PagePort.h"
+pass|qt/WebViewPage.cpp|#include <QWebEngineView>
+pass|app/MainWindow.cpp|#include "qt/Texts.h"
+pass|app/about/AboutBox.cpp|#include "app/MessageBoxes.h"
+pass|harvest-cli/HeadlessHarvest.cpp|#include "qt/WebViewPage.h"
+pass|harvest-cli/HeadlessHarvest.cpp|#include "cli/ErrorReport.h"
+pass|harvest-cli/HeadlessHarvest.cpp|#include <QTimer>
+pass|tests/app/MainWindow_test.cpp|#include "app/MainWindow.h"
 # Standard headers that merely start with q, a commented-out include and
 # generated headers that name no folder.
-expect pass platform/Text.cpp '#include <queue>'
-expect pass harvest/SearchRun.cpp '// #include <QString>'
-expect pass platform/Text.cpp '#include <net/if.h>'
-expect pass qt/Texts.cpp '#include "moc_Texts.cpp"'
+pass|platform/Text.cpp|#include <queue>
+pass|harvest/SearchRun.cpp|// #include <QString>
+pass|platform/Text.cpp|#include <net/if.h>
+pass|qt/Texts.cpp|#include "moc_Texts.cpp"
+CASES
 
 # Every finding of a tree is listed, with the line it stands on.
 root="$work/many"
