@@ -7,7 +7,7 @@
 # and runs it as a script before anything compiles.
 #
 # Layers, lowest first:
-#   platform         files, text and clock on the system
+#   platform         system services: files, text, timers
 #   harvest, files   the core; neither includes the other
 #   cli              tavrisk-cli's commands, over the core, without Qt
 #   qt               the Qt adapters both Qt programs share
