@@ -15,29 +15,35 @@ target_compile_definitions(tavrisk_options INTERFACE
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   QT_NO_FOREACH)
 
-set(TAVRISK_CHECK_NO_QT "${CMAKE_CURRENT_LIST_DIR}/CheckNoQt.cmake")
+# The layers: no folder includes a header of a layer above it, and the core and
+# tavrisk-cli include no Qt header (cmake/CheckLayers.cmake holds the table).
+# Every target links tavrisk_options, so the check runs before anything
+# compiles, and again when a source of a checked folder changes.
+include(CheckLayers)
+set(tavrisk_layer_sources "")
+foreach(tavrisk_layer IN LISTS TAVRISK_LAYERS)
+  file(GLOB_RECURSE tavrisk_layer_files CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/${tavrisk_layer}/*.cpp" "${PROJECT_SOURCE_DIR}/${tavrisk_layer}/*.h")
+  list(APPEND tavrisk_layer_sources ${tavrisk_layer_files})
+endforeach()
+add_custom_command(
+  OUTPUT "${PROJECT_BINARY_DIR}/tavrisk_layers.stamp"
+  COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P "${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake"
+  COMMAND ${CMAKE_COMMAND} -E touch "${PROJECT_BINARY_DIR}/tavrisk_layers.stamp"
+  DEPENDS "${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake" ${tavrisk_layer_sources}
+  COMMENT "Checking the includes across the layers"
+  VERBATIM)
+add_custom_target(tavrisk_layers DEPENDS "${PROJECT_BINARY_DIR}/tavrisk_layers.stamp")
+add_dependencies(tavrisk_options tavrisk_layers)
+unset(tavrisk_layer_sources)
+unset(tavrisk_layer_files)
 
 # tavrisk_core_library(NAME DIR): a static library of every .cpp in DIR. The
-# core libraries use the standard library and POSIX only; the build fails if
-# one of their files includes a Qt header.
+# core libraries use the standard library and POSIX only.
 function(tavrisk_core_library name dir)
   file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
   file(GLOB headers CONFIGURE_DEPENDS "${dir}/*.h")
-  if(NOT sources)
-    # A folder whose first unit has not been written yet still yields a library.
-    set(placeholder "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
-    file(WRITE "${placeholder}" "namespace {}\n")
-    set(sources "${placeholder}")
-  endif()
-  add_custom_command(
-    OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${name}_qt_free.stamp"
-    COMMAND ${CMAKE_COMMAND} -DDIR=${dir} -P "${TAVRISK_CHECK_NO_QT}"
-    COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_CURRENT_BINARY_DIR}/${name}_qt_free.stamp"
-    DEPENDS ${sources} ${headers}
-    COMMENT "Checking that ${name} includes no Qt header")
-  add_custom_target(${name}_qt_free DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/${name}_qt_free.stamp")
   add_library(${name} STATIC ${sources} ${headers})
-  add_dependencies(${name} ${name}_qt_free)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC tavrisk_options)
 endfunction()
@@ -53,7 +59,7 @@ function(tavrisk_add_tests dir)
     add_executable(${target} "${src}")
     target_link_libraries(${target} PRIVATE ${ARGN} tavrisk_test_support GTest::gtest GTest::gmock GTest::gtest_main tavrisk_options)
     add_test(NAME "${group}/${base}" COMMAND ${target})
-    set(environment "QT_QPA_PLATFORM=offscreen;TAVRISK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    set(environment "QT_QPA_PLATFORM=offscreen")
     if(group MATCHES "^(app|qt|harvest-cli)$")
       # Under AddressSanitizer: the web engine's own code frees some objects
       # through a base of another size, which the sanitizer would report.

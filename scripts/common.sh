@@ -12,6 +12,9 @@ TAVRISK_PACKAGES=(
   xvfb xauth
   desktop-file-utils appstream dpkg-dev file x11-utils
 )
+# scripts/lint's tools; scripts/fuzz's compiler and its libFuzzer runtime.
+TAVRISK_LINT_PACKAGES=(clang-format clang-tidy)
+TAVRISK_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 tavrisk_install_packages() {
   local missing=()
