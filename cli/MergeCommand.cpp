@@ -2,7 +2,7 @@
 // duplicates, as the merge command of the program does.
 #include "cli/Commands.h"
 #include "files/NumberMerge.h"
-#include "platform/TextCodec.h"
+#include "platform/TerminalText.h"
 
 #include <ostream>
 
@@ -54,7 +54,7 @@ int RunMerge(const std::vector<std::string>& args, Io& io) {
     }
     // Errors, and a status line that cannot be written, are the guard's to
     // report; the status line, if any, is out before an error names the file.
-    MergeFiles(sources, destination, [&io](const std::string& text) { io.out << FromGbk(text) << "\n"; });
+    MergeFiles(sources, destination, [&io](const std::string& text) { io.out << GbkForTerminal(text) << "\n"; });
     return 0;
 }
 

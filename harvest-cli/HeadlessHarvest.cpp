@@ -9,6 +9,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/FileError.h"
 #include "platform/RunOptions.h"
+#include "platform/TerminalText.h"
 #include "platform/TextCodec.h"
 #include "qt/Texts.h"
 #include "qt/WebEngineStartup.h"
@@ -185,7 +186,7 @@ HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestO
                 try {
                     QueryTemplate::Parse(value);
                 } catch (const SystemError& e) {
-                    return invalid(FromGbk(e.Message()));
+                    return invalid(GbkForTerminal(e.Message()));
                 }
                 options.urlTemplate = value;
             } else {
@@ -301,7 +302,7 @@ void HeadlessHarvest::Interrupt() {
 void HeadlessHarvest::TellPlace(int index) {
     err_ << "keyword " << index + 1 << " of " << keywords_.Count();
     if (static_cast<std::size_t>(index) < keywords_.Count()) {
-        err_ << " (" << FromGbk(keywords_.Item(static_cast<std::size_t>(index))) << "), page "
+        err_ << " (" << GbkForTerminal(keywords_.Item(static_cast<std::size_t>(index))) << "), page "
              << run_.PageOffset / kPageStep;
     }
     err_ << "; " << foundCount_ << " numbers found.\n";
@@ -327,7 +328,7 @@ void HeadlessHarvest::Finished() {
         End(1);
         return;
     }
-    err_ << "搜索已经结束！" << ' ' << foundCount_ << " numbers found";
+    err_ << Utf8ForTerminal("搜索已经结束！") << ' ' << foundCount_ << " numbers found";
     if (failed > 0) {
         err_ << ", " << failed << (failed == 1 ? " page" : " pages") << " could not be loaded";
     }
@@ -383,7 +384,7 @@ void HeadlessHarvest::SetPanelText(int panel, const std::string& text) {
     } else if (panel == kStatusProgress) {
         static const std::string kStopping = ToGbk("终止搜索...");
         if (text == kStopping) {
-            err_ << FromGbk(text) << std::endl;
+            err_ << GbkForTerminal(text) << std::endl;
         }
     }
 }
@@ -417,12 +418,12 @@ void HeadlessHarvest::InformationBox(const std::string& text) {
     if (exitCode_) {
         return;  // the verification message: already told on standard error
     }
-    err_ << FromGbk(text) << std::endl;
+    err_ << GbkForTerminal(text) << std::endl;
     End(1);
 }
 
 void HeadlessHarvest::PlainMessageBox(const std::string& text) {
-    err_ << FromGbk(text) << std::endl;
+    err_ << GbkForTerminal(text) << std::endl;
 }
 
 std::optional<std::string> HeadlessHarvest::InputBox(const std::string& /*title*/, const std::string& /*prompt*/,
@@ -544,11 +545,11 @@ int ReportEngineCheck(const std::string& url, bool loaded, const PageSnapshot& p
     const bool verification = IsVerificationPage(page, TrimKeywordLine(keyword));
     const bool next = ShowsNextPage(lines, page.NextLink);
 
-    err << "tavrisk-harvest --check: " << FromGbk(keyword) << '\n'
+    err << "tavrisk-harvest --check: " << GbkForTerminal(keyword) << '\n'
         << "  requested:     " << url << '\n'
         << "  loaded:        " << (loaded ? "yes" : "no, the view shows what it could") << '\n'
         << "  address:       " << page.Location << '\n'
-        << "  title:         " << FromGbk(page.Title) << '\n'
+        << "  title:         " << GbkForTerminal(page.Title) << '\n'
         << "  lines of text: " << lines.size() << '\n'
         << "  numbers found: " << found.numbers.size();
     for (std::size_t n = 0; n < found.numbers.size() && n < 5; ++n) {
@@ -563,7 +564,7 @@ int ReportEngineCheck(const std::string& url, bool loaded, const PageSnapshot& p
     } else if (page.NextLink == NextPageLink::Hidden) {
         err << "yes, a link to the next result page whose word the page's style hides";
     } else {
-        err << "yes, the marker " << FromGbk(NextPageMarker()) << " in the text";
+        err << "yes, the marker " << GbkForTerminal(NextPageMarker()) << " in the text";
     }
     err << '\n' << "  verification:  " << (verification ? "yes, the engine asks to verify" : "no") << '\n';
     if (verification) {

@@ -1,7 +1,6 @@
 #include "platform/ErrorReport.h"
 
 #include "platform/Error.h"
-#include "platform/TextCodec.h"
 
 #include <exception>
 #include <new>
@@ -23,8 +22,13 @@ bool CatchErrors(const std::function<void()>& body, const std::function<void(con
     return false;
 }
 
+void ReportErrorOnTerminal(std::ostream& err, std::string_view program, std::string_view gbkMessage,
+                           TerminalEncoding encoding) {
+    err << program << ": " << GbkForTerminal(ErrorBoxText(gbkMessage), encoding) << '\n' << std::flush;
+}
+
 void ReportErrorOnTerminal(std::ostream& err, std::string_view program, std::string_view gbkMessage) {
-    err << program << ": " << FromGbk(ErrorBoxText(gbkMessage)) << '\n' << std::flush;
+    ReportErrorOnTerminal(err, program, gbkMessage, CurrentTerminalEncoding());
 }
 
 }  // namespace tavrisk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TerminalText.h"
+
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -20,8 +22,11 @@ namespace tavrisk {
 bool CatchErrors(const std::function<void()>& body, const std::function<void(const std::string& gbkMessage)>& report);
 
 // An error as a command-line program reports it on standard error: its name,
-// ": ", the error box's text in the terminal's encoding (UTF-8, which the C
-// locale's terminal gets too), a line end; flushed.
+// ": ", the error box's text in the terminal's encoding (platform/TerminalText:
+// GBK bytes as they are for a GBK locale, UTF-8 otherwise, the C locale
+// included), a line end; flushed.
 void ReportErrorOnTerminal(std::ostream& err, std::string_view program, std::string_view gbkMessage);
+void ReportErrorOnTerminal(std::ostream& err, std::string_view program, std::string_view gbkMessage,
+                           TerminalEncoding encoding);
 
 }  // namespace tavrisk

@@ -1,5 +1,7 @@
 #include "cli/CliMain.h"
 
+#include "platform/TextCodec.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <fcntl.h>
@@ -118,8 +120,8 @@ TEST(CliMain, EveryCommandFailsWhenItsOutputCannotBeWritten) {
 
 // Every command names a file it cannot use in the terminal's encoding: a
 // Chinese path under a UTF-8 locale reaches standard error as UTF-8, the
-// bytes it was given, with status 1.
-TEST(CliMain, EveryCommandReportsANonAsciiPathInUtf8) {
+// bytes it was given, and under a GBK locale as GBK, with status 1.
+TEST(CliMain, EveryCommandReportsANonAsciiPathInTheTerminalsEncoding) {
     TempDir dir;
     WriteFile(dir.File("products.txt"), "a\r\n");
     const std::string missing = dir.File("缺少的文件.txt");
@@ -137,9 +139,13 @@ TEST(CliMain, EveryCommandReportsANonAsciiPathInUtf8) {
         {{"merge", "-o", noFolder, dir.File("products.txt")}, noFolder},
     };
     for (const Case& c : cases) {
-        const ChildResult r = RunMain(c.args, dir.File("out.txt"), dir, [] { setenv("LC_ALL", "C.UTF-8", 1); });
+        const std::string line = "tavrisk-cli " + c.args[0] + ": Cannot open file " + c.named + ".\n";
+        ChildResult r = RunMain(c.args, dir.File("out.txt"), dir, [] { setenv("LC_ALL", "C.UTF-8", 1); });
         EXPECT_EQ(r.status, 1) << c.args[0];
-        EXPECT_EQ(r.err, "tavrisk-cli " + c.args[0] + ": Cannot open file " + c.named + ".\n");
+        EXPECT_EQ(r.err, line);
+        r = RunMain(c.args, dir.File("out.txt"), dir, [] { setenv("LC_ALL", "zh_CN.GBK", 1); });
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.err, ToGbk(line)) << c.args[0];
     }
 }
 

@@ -51,11 +51,11 @@ TEST(CatchErrors, LetsWhatIsNoStandardErrorPass) {
 }
 
 // The command-line programs' line: the program, the error box's text (its
-// full stop), converted from GBK to UTF-8.
-TEST(ReportErrorOnTerminal, WritesTheErrorBoxTextInUtf8) {
+// full stop), converted from GBK for a UTF-8 terminal, as it is for a GBK one.
+TEST(ReportErrorOnTerminal, WritesTheErrorBoxTextInTheTerminalsEncoding) {
     struct Case {
         std::string message;
-        std::string line;
+        std::string line;  // UTF-8
     };
     const Case cases[] = {
         {G("Cannot open file /tmp/缺少.txt"), "tavrisk-cli url: Cannot open file /tmp/缺少.txt.\n"},
@@ -63,9 +63,12 @@ TEST(ReportErrorOnTerminal, WritesTheErrorBoxTextInUtf8) {
         {"broken-", "tavrisk-cli url: broken-\n"},
     };
     for (const Case& c : cases) {
-        std::ostringstream err;
-        ReportErrorOnTerminal(err, "tavrisk-cli url", c.message);
-        EXPECT_EQ(err.str(), c.line);
+        std::ostringstream utf8;
+        ReportErrorOnTerminal(utf8, "tavrisk-cli url", c.message, TerminalEncoding::Utf8);
+        EXPECT_EQ(utf8.str(), c.line);
+        std::ostringstream gbk;
+        ReportErrorOnTerminal(gbk, "tavrisk-cli url", c.message, TerminalEncoding::Gbk);
+        EXPECT_EQ(gbk.str(), G(c.line));
     }
 }
 
