@@ -12,8 +12,9 @@
 #   cli              tavrisk-cli's commands, over the core, without Qt
 #   qt               the Qt adapters both Qt programs share
 #   app              the windows
-#   harvest-cli      the headless program (tavrisk-harvest); it may use
-#                    tavrisk-cli's helpers
+#   harvest-cli      the headless program (tavrisk-harvest)
+# The three programs (cli, app, harvest-cli) stand side by side: none includes
+# another's files; what two of them share lives in qt/ or in the core.
 # tests/, bench/ and fuzz/ may include anything and are not checked.
 set(TAVRISK_LAYERS platform harvest files cli qt app harvest-cli)
 set(TAVRISK_LAYER_platform platform)
@@ -22,7 +23,7 @@ set(TAVRISK_LAYER_files platform files)
 set(TAVRISK_LAYER_cli platform harvest files cli)
 set(TAVRISK_LAYER_qt platform harvest files qt)
 set(TAVRISK_LAYER_app platform harvest files qt app)
-set(TAVRISK_LAYER_harvest-cli platform harvest files cli qt harvest-cli)
+set(TAVRISK_LAYER_harvest-cli platform harvest files qt harvest-cli)
 set(TAVRISK_QT_FREE_LAYERS platform harvest files cli)
 
 if(NOT CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)

@@ -58,6 +58,8 @@ fail|qt/Texts.cpp|#include "app/MainWindow.h"
 fail|qt/Texts.cpp|#include "harvest-cli/HeadlessHarvest.h"
 fail|app/about/AboutBox.cpp|#include "harvest-cli/HeadlessHarvest.h"
 fail|harvest-cli/HeadlessHarvest.cpp|#include "app/MainWindow.h"
+fail|harvest-cli/HeadlessHarvest.cpp|#include "cli/CliMain.h"
+fail|app/MainWindow.cpp|#include "cli/Commands.h"
 fail|app/MainWindow.cpp|#include "tests/support/TestEngine.h"
 fail|platform/Clock.cpp|#include "../harvest/SearchRun.h"
 fail|harvest/SearchRun.cpp|#include <platform/../app/MainWindow.h>
@@ -80,7 +82,6 @@ pass|qt/WebViewPage.cpp|#include <QWebEngineView>
 pass|app/MainWindow.cpp|#include "qt/Texts.h"
 pass|app/about/AboutBox.cpp|#include "app/MessageBoxes.h"
 pass|harvest-cli/HeadlessHarvest.cpp|#include "qt/WebViewPage.h"
-pass|harvest-cli/HeadlessHarvest.cpp|#include "cli/ErrorReport.h"
 pass|harvest-cli/HeadlessHarvest.cpp|#include <QTimer>
 pass|tests/app/MainWindow_test.cpp|#include "app/MainWindow.h"
 # Standard headers that merely start with q, a commented-out include and
