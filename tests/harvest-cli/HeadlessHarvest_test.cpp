@@ -3,14 +3,13 @@
 // read 8 s after the start).
 #include "harvest-cli/HeadlessHarvest.h"
 
+#include "tests/qtsupport/QtTestSupport.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WriteFaults.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include <QString>
+#include <QtGlobal>
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -22,6 +21,8 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,52 +37,48 @@ using test::TestEngine;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "HeadlessHarvest_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (geteuid() == 0) {
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        }
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-// Runs until the harvest ends; the wait is only a guard against a hang.
+// Runs until the harvest ends; the limit only guards against a hang (a run
+// takes the seconds a real run takes).
 void RunToEnd(HeadlessHarvest& harvest, const std::function<void()>& afterStart = {}) {
-    QEventLoop loop;
-    harvest.OnEnd = [&loop](int) { loop.quit(); };
+    bool ended = false;
+    harvest.OnEnd = [&ended](int) { ended = true; };
     ASSERT_TRUE(harvest.Start());
     if (afterStart) {
         afterStart();
     }
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    loop.exec();
+    const bool came = test::WaitFor([&ended] { return ended; }, 120000);
+    harvest.OnEnd = {};
+    ASSERT_TRUE(came) << "the run did not end";
 }
+
+// A run over a keyword list against the engine, a page a second, its
+// standard output and error kept.
+struct EngineRun {
+    EngineRun(const TestEngine& engine, const std::string& keywordList, int pages) {
+        test::WriteFile(dir.File("keywords.txt"), keywordList);
+        options.host = engine.Host();
+        options.interval = 1;
+        options.pages = pages;
+        options.keywordFile = dir.File("keywords.txt");
+    }
+    // Runs to the end with the options as they are then.
+    HeadlessHarvest& Run() {
+        harvest = std::make_unique<HeadlessHarvest>(options, out, err);
+        RunToEnd(*harvest);
+        return *harvest;
+    }
+
+    test::TempDir dir;
+    HarvestOptions options;
+    std::ostringstream out;
+    std::ostringstream err;
+    std::unique_ptr<HeadlessHarvest> harvest;
+};
 
 const char* const kWordPath = "/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=";
 
 std::string Target(const std::string& encodedWord, int pn) {
     return kWordPath + encodedWord + "&pn=" + std::to_string(pn) + "&cl=3";
-}
-
-// Waits in the event loop until done() holds; false after timeoutMs.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 // tavrisk-harvest itself, run as a child with its standard output and error
@@ -128,7 +125,7 @@ public:
     // The exit status once the program has ended by itself within timeoutMs;
     // nothing when it was still running (it is then killed) or was killed.
     std::optional<int> ExitStatus(int timeoutMs) {
-        WaitFor([this] { return !Running(); }, timeoutMs);
+        test::WaitFor([this] { return !Running(); }, timeoutMs);
         if (!status_ || !WIFEXITED(*status_)) {
             return std::nullopt;
         }
@@ -153,7 +150,6 @@ std::vector<std::string> Lines(const std::string& text) {
 class HeadlessHarvestTest : public ::testing::Test {
 protected:
     HeadlessHarvestTest() {
-        App();
         engine.AddKeyword(G("广州 服装 传真："), 5);  // more pages than the limit
         engine.AddKeyword("FAX machine", 1);          // no next-page link
         engine.AddKeyword(G("上海 电机"), 2);
@@ -208,7 +204,6 @@ TEST_F(HeadlessHarvestTest, AUtf8ListSearchesItsGbkWords) {
 // to show it, and then reads what it shows). The run goes through every
 // keyword, keeps what it found and finishes normally.
 TEST(HeadlessHarvestBadAnswers, NoAnswerOfTheEngineHaltsOrStallsTheRun) {
-    App();
     TestEngine engine;
     engine.AddKeyword("good", 1);
     const std::vector<std::pair<std::string, TestEngine::BadAnswer>> bad = {
@@ -221,22 +216,13 @@ TEST(HeadlessHarvestBadAnswers, NoAnswerOfTheEngineHaltsOrStallsTheRun) {
         engine.AnswerBadly(word, how);
         list += word + "\r\n";
     }
-    test::TempDir dir;
-    test::WriteFile(dir.File("keywords.txt"), list);
-    HarvestOptions options;
-    options.host = engine.Host();
-    options.interval = 1;
-    options.pages = 1;
-    options.dedupe = true;
-    options.keywordFile = dir.File("keywords.txt");
-    options.output = dir.File("numbers.txt");
-    std::ostringstream out;
-    std::ostringstream err;
-    HeadlessHarvest harvest(options, out, err);
-    RunToEnd(harvest);
+    EngineRun run(engine, list, 1);
+    run.options.dedupe = true;
+    run.options.output = run.dir.File("numbers.txt");
+    HeadlessHarvest& harvest = run.Run();
 
-    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
-    EXPECT_THAT(err.str(), HasSubstr("搜索已经结束！"));
+    EXPECT_EQ(harvest.ExitCode(), 0) << run.err.str();
+    EXPECT_THAT(run.err.str(), HasSubstr("搜索已经结束！"));
     std::vector<std::string> words;  // a redirect loop repeats its request
     for (const auto& target : engine.Requests()) {
         const std::string word = test::QueryParameter(target, "word");
@@ -246,13 +232,13 @@ TEST(HeadlessHarvestBadAnswers, NoAnswerOfTheEngineHaltsOrStallsTheRun) {
     }
     EXPECT_THAT(words, ElementsAreArray({"good", "empty", "notgbk", "loop", "silent", "huge"}));
     const std::vector<std::string> good = TestEngine::NumbersOn(1, 0);
-    const std::vector<std::string> lines = Lines(out.str());
-    ASSERT_GE(lines.size(), good.size()) << err.str();
+    const std::vector<std::string> lines = Lines(run.out.str());
+    ASSERT_GE(lines.size(), good.size()) << run.err.str();
     EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 2), ElementsAreArray(good));
     for (const auto& line : lines) {
         EXPECT_TRUE(line == good[0] || line == good[1] || line == TestEngine::BadPageNumber()) << line;
     }
-    EXPECT_EQ(test::ReadFile(options.output).find(good[0] + "\r\n" + good[1] + "\r\n"), 0U);
+    EXPECT_EQ(test::ReadFile(run.options.output).find(good[0] + "\r\n" + good[1] + "\r\n"), 0U);
 }
 
 // Pages that fight the run, one keyword each, then a good keyword of two
@@ -261,7 +247,6 @@ TEST(HeadlessHarvestBadAnswers, NoAnswerOfTheEngineHaltsOrStallsTheRun) {
 // host the view was taken to is read or followed, a forged innerText is not
 // read, and the page's console reaches neither standard error nor Qt's log.
 TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
-    App();
     std::string qtLog;
     static std::string* log = nullptr;
     log = &qtLog;
@@ -284,21 +269,12 @@ TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
     }
     engine.AddKeyword("good", 2);
     list += "good\r\n";
-    test::TempDir dir;
-    test::WriteFile(dir.File("keywords.txt"), list);
-    HarvestOptions options;
-    options.host = engine.Host();
-    options.interval = 1;
-    options.pages = 2;
-    options.tsv = true;
-    options.keywordFile = dir.File("keywords.txt");
-    std::ostringstream out;
-    std::ostringstream err;
-    HeadlessHarvest harvest(options, out, err);
-    RunToEnd(harvest);
+    EngineRun run(engine, list, 2);
+    run.options.tsv = true;
+    HeadlessHarvest& harvest = run.Run();
     qInstallMessageHandler(previous);
 
-    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    EXPECT_EQ(harvest.ExitCode(), 0) << run.err.str();
     std::vector<std::string> expectedRequests;
     expectedRequests.reserve(hostile.size() + 2);
     for (const auto& [word, how] : hostile) {
@@ -329,7 +305,7 @@ TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
     add(9, "good", 0);
     add(9, "good", 10);
     std::vector<std::string> rows;
-    for (const std::string& row : Lines(out.str())) {
+    for (const std::string& row : Lines(run.out.str())) {
         // The refresh page's own numbers are read when the tick comes before
         // the view has followed its refresh; they are its own either way.
         if (row.find("\trefresh\t0\t") == std::string::npos) {
@@ -337,11 +313,11 @@ TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
         }
     }
     EXPECT_THAT(rows, ElementsAreArray(expected));
-    EXPECT_THAT(out.str(), ::testing::Not(HasSubstr(TestEngine::ElsewhereNumber())));
-    EXPECT_THAT(out.str(), ::testing::Not(HasSubstr(TestEngine::ForgedNumber())));
-    EXPECT_THAT(err.str(), HasSubstr("搜索已经结束！"));
-    EXPECT_THAT(err.str(), ::testing::Not(HasSubstr(TestEngine::ConsoleMarker())));
-    EXPECT_EQ(err.str().find('\x1b'), std::string::npos);
+    EXPECT_THAT(run.out.str(), ::testing::Not(HasSubstr(TestEngine::ElsewhereNumber())));
+    EXPECT_THAT(run.out.str(), ::testing::Not(HasSubstr(TestEngine::ForgedNumber())));
+    EXPECT_THAT(run.err.str(), HasSubstr("搜索已经结束！"));
+    EXPECT_THAT(run.err.str(), ::testing::Not(HasSubstr(TestEngine::ConsoleMarker())));
+    EXPECT_EQ(run.err.str().find('\x1b'), std::string::npos);
     EXPECT_THAT(qtLog, ::testing::Not(HasSubstr(TestEngine::ConsoleMarker())));
 }
 
@@ -448,12 +424,26 @@ TEST_F(HeadlessHarvestTest, AVerificationPageStopsTheRunWithTheStartThatResumesI
     EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("搜索已经结束！")));
 }
 
+// A command line and what parsing it gives.
+struct ArgumentsCase {
+    std::vector<std::string> args;
+    HarvestArgs result;
+};
+
+// Each command line parses to its result, with a message exactly when it is
+// refused.
+void ExpectParsed(const std::vector<ArgumentsCase>& cases) {
+    for (const ArgumentsCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        HarvestOptions options;
+        std::ostringstream err;
+        EXPECT_EQ(ParseHarvestArguments(c.args, options, err), c.result);
+        EXPECT_EQ(err.str().empty(), c.result != HarvestArgs::Invalid);
+    }
+}
+
 TEST(HarvestArguments, OptionsAndTheirErrors) {
-    struct Case {
-        std::vector<std::string> args;
-        HarvestArgs result;
-    };
-    const Case cases[] = {
+    const std::vector<ArgumentsCase> cases = {
         {{"k.txt"}, HarvestArgs::Run},
         {{"--help"}, HarvestArgs::Help},
         {{"--interval", "1000", "--pages", "1", "--start", "-3", "--dedupe", "-o", "n.txt", "--host", "h:8", "k.txt"},
@@ -470,13 +460,7 @@ TEST(HarvestArguments, OptionsAndTheirErrors) {
         {{"--verbose", "k.txt"}, HarvestArgs::Invalid},
         {{"--tsv", "k.txt"}, HarvestArgs::Run},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.args));
-        HarvestOptions options;
-        std::ostringstream err;
-        EXPECT_EQ(ParseHarvestArguments(c.args, options, err), c.result);
-        EXPECT_EQ(err.str().empty(), c.result != HarvestArgs::Invalid);
-    }
+    ExpectParsed(cases);
     HarvestOptions options;
     std::ostringstream err;
     ASSERT_EQ(ParseHarvestArguments({"--interval", "7", "--pages", "3", "--start", "x", "--dedupe", "-o", "n.txt",
@@ -493,7 +477,6 @@ TEST(HarvestArguments, OptionsAndTheirErrors) {
 }
 
 TEST(HarvestStart, ErrorsBeforeTheRunEndIt) {
-    App();
     test::TempDir dir;
     test::WriteFile(dir.File("empty.txt"), "");
     struct Case {
@@ -547,7 +530,7 @@ TEST_F(HeadlessHarvestTest, ASecondCtrlCOrASigtermEndsTheProgramAtOnce) {
             {"--host", engine.Host(), "--interval", "1000", "--pages", "3", "-o", options.output, options.keywordFile},
             outPath, errPath);
         // The first tick, 8 s after the start, reads page 1 and asks for page 2.
-        ASSERT_TRUE(WaitFor(
+        ASSERT_TRUE(test::WaitFor(
             [&] { return Lines(test::ReadFile(outPath)).size() == 2 && engine.Requests().size() == requested + 2; },
             60000))
             << test::ReadFile(errPath);
@@ -555,8 +538,8 @@ TEST_F(HeadlessHarvestTest, ASecondCtrlCOrASigtermEndsTheProgramAtOnce) {
             program.Signal(sequence[i]);
             if (i + 1 < sequence.size()) {
                 // The first Ctrl+C is Stop: the run waits for its tick.
-                ASSERT_TRUE(
-                    WaitFor([&] { return test::ReadFile(errPath).find("终止搜索...") != std::string::npos; }, 30000));
+                ASSERT_TRUE(test::WaitFor(
+                    [&] { return test::ReadFile(errPath).find("终止搜索...") != std::string::npos; }, 30000));
                 EXPECT_TRUE(program.Running());
             }
         }
@@ -672,25 +655,15 @@ TEST_F(HeadlessHarvestTest, ARunNoneOfWhosePagesCouldBeLoadedFails) {
 }
 
 TEST(HeadlessHarvestBadAnswers, TheLastLineCountsThePagesThatCouldNotBeLoaded) {
-    App();
     TestEngine engine;
     engine.AddKeyword("good", 1);
     engine.AddKeyword("late", 1);
     engine.AnswerBadly("silent", TestEngine::BadAnswer::NoAnswer);
     engine.AnswerBadly("loop", TestEngine::BadAnswer::RedirectLoop);
-    test::TempDir dir;
-    test::WriteFile(dir.File("keywords.txt"), "good\r\nsilent\r\nloop\r\nlate\r\n");
-    HarvestOptions options;
-    options.host = engine.Host();
-    options.interval = 1;
-    options.pages = 1;
-    options.keywordFile = dir.File("keywords.txt");
-    std::ostringstream out;
-    std::ostringstream err;
-    HeadlessHarvest harvest(options, out, err);
-    RunToEnd(harvest);
+    EngineRun run(engine, "good\r\nsilent\r\nloop\r\nlate\r\n", 1);
+    HeadlessHarvest& harvest = run.Run();
     EXPECT_EQ(harvest.ExitCode(), 0);
-    EXPECT_EQ(Lines(err.str()).back(), "搜索已经结束！ 4 numbers found, 2 pages could not be loaded");
+    EXPECT_EQ(Lines(run.err.str()).back(), "搜索已经结束！ 4 numbers found, 2 pages could not be loaded");
 }
 
 // Every form the engine has written its result pages in pages on: the 2019
@@ -698,7 +671,6 @@ TEST(HeadlessHarvestBadAnswers, TheLastLineCountsThePagesThatCouldNotBeLoaded) {
 // the page's style, and a keyword holding the verification words, whose
 // result pages repeat them in title and text.
 TEST(HeadlessHarvestForms, PagingGoesOnOnEveryResultForm) {
-    App();
     TestEngine engine;
     const std::string verifyWords = G("请完成验证 传真");
     const std::vector<std::pair<std::string, TestEngine::PageForm>> words = {
@@ -714,19 +686,10 @@ TEST(HeadlessHarvestForms, PagingGoesOnOnEveryResultForm) {
         engine.ServeForm(word, form);
         list += word + "\r\n";
     }
-    test::TempDir dir;
-    test::WriteFile(dir.File("keywords.txt"), list);
-    HarvestOptions options;
-    options.host = engine.Host();
-    options.interval = 1;
-    options.pages = 3;
-    options.keywordFile = dir.File("keywords.txt");
-    std::ostringstream out;
-    std::ostringstream err;
-    HeadlessHarvest harvest(options, out, err);
-    RunToEnd(harvest);
+    EngineRun run(engine, list, 3);
+    HeadlessHarvest& harvest = run.Run();
 
-    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    EXPECT_EQ(harvest.ExitCode(), 0) << run.err.str();
     std::vector<std::string> expected;
     std::vector<std::string> numbers;
     const std::vector<std::string> encoded = {"plain", "%C7%EB%CD%EA%B3%C9%D1%E9%D6%A4+%B4%AB%D5%E6", "y2019", "y2026",
@@ -740,15 +703,14 @@ TEST(HeadlessHarvestForms, PagingGoesOnOnEveryResultForm) {
         }
     }
     EXPECT_THAT(engine.Requests(), ElementsAreArray(expected));
-    EXPECT_THAT(Lines(out.str()), ElementsAreArray(numbers));
-    EXPECT_THAT(err.str(), HasSubstr("搜索已经结束！ 30 numbers found"));
+    EXPECT_THAT(Lines(run.out.str()), ElementsAreArray(numbers));
+    EXPECT_THAT(run.err.str(), HasSubstr("搜索已经结束！ 30 numbers found"));
 }
 
 // The verification page as the engine sends it since 2023 (HTTP 200 at the
 // query's own address, only its title tells) and the drawn puzzle's text stop
 // the run where it was, as the redirection to the puzzle does.
 TEST(HeadlessHarvestForms, TheVerificationFormsStopTheRun) {
-    App();
     for (const auto form : {TestEngine::VerificationForm::Page200, TestEngine::VerificationForm::DrawnPuzzle}) {
         SCOPED_TRACE(form == TestEngine::VerificationForm::Page200 ? "HTTP 200 page" : "drawn puzzle");
         TestEngine engine;
@@ -758,35 +720,22 @@ TEST(HeadlessHarvestForms, TheVerificationFormsStopTheRun) {
         engine.ServeForm("second", TestEngine::PageForm::Link2026Fresh);
         engine.RequireVerificationAfter(2);
         engine.SetVerificationForm(form);
-        test::TempDir dir;
-        test::WriteFile(dir.File("keywords.txt"), "first\r\nsecond\r\n");
-        HarvestOptions options;
-        options.host = engine.Host();
-        options.interval = 1;
-        options.pages = 2;
-        options.keywordFile = dir.File("keywords.txt");
-        std::ostringstream out;
-        std::ostringstream err;
-        HeadlessHarvest harvest(options, out, err);
-        RunToEnd(harvest);
+        EngineRun run(engine, "first\r\nsecond\r\n", 2);
+        HeadlessHarvest& harvest = run.Run();
 
-        EXPECT_EQ(harvest.ExitCode(), kExitVerification) << err.str();
+        EXPECT_EQ(harvest.ExitCode(), kExitVerification) << run.err.str();
         EXPECT_THAT(engine.Requests(),
                     ElementsAreArray({Target("first", 0), Target("first", 10), Target("second", 0)}));
-        EXPECT_THAT(err.str(), HasSubstr("verification at keyword 2 of 2 (second), page 1; 4 numbers found"));
-        EXPECT_THAT(err.str(), HasSubstr("resume with --start 1"));
-        EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("搜索已经结束！")));
+        EXPECT_THAT(run.err.str(), HasSubstr("verification at keyword 2 of 2 (second), page 1; 4 numbers found"));
+        EXPECT_THAT(run.err.str(), HasSubstr("resume with --start 1"));
+        EXPECT_THAT(run.err.str(), ::testing::Not(HasSubstr("搜索已经结束！")));
     }
 }
 
 // --- The engine's address and the self-check --------------------------------------
 
 TEST(HarvestArguments, TheQueryAddressAndTheCheck) {
-    struct Case {
-        std::vector<std::string> args;
-        HarvestArgs result;
-    };
-    const Case cases[] = {
+    const std::vector<ArgumentsCase> cases = {
         {{"--url-template", "https://{host}/s?wd={word}&pn={pn}", "k.txt"}, HarvestArgs::Run},
         {{"--url-template", "https://evil.example/s?wd={word}&pn={pn}", "k.txt"}, HarvestArgs::Invalid},
         {{"--url-template"}, HarvestArgs::Invalid},
@@ -795,13 +744,7 @@ TEST(HarvestArguments, TheQueryAddressAndTheCheck) {
         {{"--check"}, HarvestArgs::Invalid},
         {{"--check", "a", "k.txt"}, HarvestArgs::Invalid},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.args));
-        HarvestOptions options;
-        std::ostringstream err;
-        EXPECT_EQ(ParseHarvestArguments(c.args, options, err), c.result);
-        EXPECT_EQ(err.str().empty(), c.result != HarvestArgs::Invalid);
-    }
+    ExpectParsed(cases);
     HarvestOptions options;
     std::ostringstream err;
     ASSERT_EQ(ParseHarvestArguments({"--check", "广州 传真：", "--url-template", "http://{host}/s?pn={pn}&wd={word}"},
@@ -858,7 +801,6 @@ TEST(HarvestCheck, TheReportAndItsExitStatus) {
 // Through the real web view against the test engine: what a user sees when
 // trying the engine before a long search.
 TEST(HarvestCheck, AgainstTheEnginesForms) {
-    App();
     TestEngine engine;
     engine.AddKeyword(G("广州 传真"), 3);
     engine.ServeForm(G("广州 传真"), TestEngine::PageForm::Link2026Fresh);
@@ -895,26 +837,16 @@ TEST(HarvestCheck, AgainstTheEnginesForms) {
 }
 
 TEST(HeadlessHarvestForms, AnotherQueryAddressServesTheRun) {
-    App();
     TestEngine engine;
     engine.AddKeyword("fax", 5);
     engine.ServeForm("fax", TestEngine::PageForm::Link2026);
-    test::TempDir dir;
-    test::WriteFile(dir.File("keywords.txt"), "fax\r\n");
-    HarvestOptions options;
-    options.host = engine.Host();
-    options.interval = 1;
-    options.pages = 2;
-    options.keywordFile = dir.File("keywords.txt");
-    options.urlTemplate = "http://{host}/baidu?word={word}&pn={pn}&ie=gb2312";
-    std::ostringstream out;
-    std::ostringstream err;
-    HeadlessHarvest harvest(options, out, err);
-    RunToEnd(harvest);
-    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    EngineRun run(engine, "fax\r\n", 2);
+    run.options.urlTemplate = "http://{host}/baidu?word={word}&pn={pn}&ie=gb2312";
+    HeadlessHarvest& harvest = run.Run();
+    EXPECT_EQ(harvest.ExitCode(), 0) << run.err.str();
     EXPECT_THAT(engine.Requests(),
                 ElementsAreArray({"/baidu?word=fax&pn=0&ie=gb2312", "/baidu?word=fax&pn=10&ie=gb2312"}));
-    EXPECT_EQ(Lines(out.str()).size(), 4U);
+    EXPECT_EQ(Lines(run.out.str()).size(), 4U);
 }
 
 }  // namespace
