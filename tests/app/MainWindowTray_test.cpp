@@ -282,8 +282,8 @@ TEST_F(TrayTest, ExitAnsweredYesEndsTheProgramFromEitherState) {
         QTimer hangGuard;
         hangGuard.setSingleShot(true);
         QObject::connect(&hangGuard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        hangGuard.start(10000);
-        EXPECT_EQ(QCoreApplication::exec(), 0);
+        hangGuard.start(5000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "the program did not end; the guard ended its loop";
         EXPECT_FALSE(form->isVisible());
     }
     EXPECT_EQ(yes.asked, 2);

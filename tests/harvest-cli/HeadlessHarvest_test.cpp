@@ -8,7 +8,9 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/WriteFaults.h"
 
+#include <QEventLoop>
 #include <QString>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <fcntl.h>
@@ -37,18 +39,27 @@ using test::TestEngine;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
-// Runs until the harvest ends; the limit only guards against a hang (a run
+// Runs until the harvest ends, and stops handling events right there: what
+// the view does after the end (a verification page shown again with its
+// scripts on) is not the run's. The limit only guards against a hang (a run
 // takes the seconds a real run takes).
 void RunToEnd(HeadlessHarvest& harvest, const std::function<void()>& afterStart = {}) {
+    QEventLoop loop;
     bool ended = false;
-    harvest.OnEnd = [&ended](int) { ended = true; };
+    harvest.OnEnd = [&](int) {
+        ended = true;
+        loop.quit();
+    };
     ASSERT_TRUE(harvest.Start());
     if (afterStart) {
         afterStart();
     }
-    const bool came = test::WaitFor([&ended] { return ended; }, 120000);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    if (!ended) {
+        loop.exec();
+    }
     harvest.OnEnd = {};
-    ASSERT_TRUE(came) << "the run did not end";
+    ASSERT_TRUE(ended) << "the run did not end within 120 s";
 }
 
 // A run over a keyword list against the engine, a page a second, its
