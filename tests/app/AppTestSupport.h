@@ -22,7 +22,8 @@
 
 namespace tavrisk::app::test {
 
-// Runs the function once the event loop (a modal box's, say) is running.
+// Runs the function once an event loop runs (the main loop a test starts,
+// say). A modal window is answered through ModalWindows instead.
 inline void Later(const std::function<void()>& function) {
     auto* timer = new QTimer(qApp);
     timer->setSingleShot(true);

@@ -92,25 +92,48 @@ std::string Target(const std::string& encodedWord, int pn) {
     return kWordPath + encodedWord + "&pn=" + std::to_string(pn) + "&cl=3";
 }
 
+// The pointers an exec call takes: to each string, then a null one.
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (std::string& text : strings) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// This test's environment; for a user's, without the web engine and platform
+// settings of the test main.
+std::vector<std::string> Environment(bool user) {
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        if (!user || (variable.rfind("QTWEBENGINE_CHROMIUM_FLAGS=", 0) != 0 &&
+                      variable.rfind("QT_QPA_PLATFORM=", 0) != 0 && variable.rfind("TAVRISK_HARVEST_DEBUG=", 0) != 0)) {
+            variables.push_back(variable);
+        }
+    }
+    return variables;
+}
+
 // tavrisk-harvest itself, run as a child with its standard output and error
-// going to files.
+// going to files; with userEnvironment, as a user would run it.
 class HarvestProgram {
 public:
-    HarvestProgram(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
+    HarvestProgram(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
+                   bool userEnvironment = false) {
         std::vector<std::string> argv = {TAVRISK_HARVEST_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> pointers;
-        pointers.reserve(argv.size() + 1);
-        for (std::string& arg : argv) {
-            pointers.push_back(arg.data());
-        }
-        pointers.push_back(nullptr);
+        std::vector<char*> pointers = Pointers(argv);
+        std::vector<std::string> variables = Environment(userEnvironment);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int error = posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ);
+        const int error =
+            posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), Pointers(variables).data());
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0) {
             pid_ = -1;
@@ -344,41 +367,9 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::vector<std::string>& args, const test::TempDir& dir) {
     const std::string outPath = dir.File("program.out");
     const std::string errPath = dir.File("program.err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> argStrings = {TAVRISK_HARVEST_PROGRAM};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    argv.reserve(argStrings.size() + 1);
-    for (std::string& arg : argStrings) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string variable = *entry;
-        if (variable.rfind("QTWEBENGINE_CHROMIUM_FLAGS=", 0) != 0 && variable.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-            variable.rfind("TAVRISK_HARVEST_DEBUG=", 0) != 0) {
-            envStrings.push_back(variable);
-        }
-    }
-    std::vector<char*> envp;
-    envp.reserve(envStrings.size() + 1);
-    for (std::string& variable : envStrings) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
+    HarvestProgram program(args, outPath, errPath, true);
     ProgramRun run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            run.status = WEXITSTATUS(status);
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    run.status = program.ExitStatus(120000).value_or(-1);
     run.out = test::ReadFile(outPath);
     run.err = test::ReadFile(errPath);
     return run;
