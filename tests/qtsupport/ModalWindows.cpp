@@ -84,36 +84,41 @@ bool ModalWindows::eventFilter(QObject* watched, QEvent* event) {
 void ModalWindows::Answer(QWidget* window) {
     shown.push_back(Describe(window));
     const std::size_t index = shown.size() - 1;
-    const QPointer<QWidget> guarded(window);
     if (index >= responses_.size()) {
         ADD_FAILURE() << "a modal window came that the test did not expect: " << Told(window);
-        QTimer::singleShot(0, this, [guarded] {
-            if (guarded) {
-                Dismiss(guarded);
-            }
-        });
+        After(0, window, Dismiss);
         return;
     }
     // Once the window's own event loop runs.
-    QTimer::singleShot(0, this, [this, guarded, index] {
-        if (!guarded) {
-            return;
-        }
+    After(0, window, [this, index](QWidget* shownWindow) {
+        const QPointer<QWidget> still(shownWindow);
         const Response& respond = responses_[index];
         if (respond) {
-            respond(guarded);
+            respond(shownWindow);
         } else {
-            AnswerByDefault(guarded);
+            AnswerByDefault(shownWindow);
         }
-        if (guarded && guarded->isVisible()) {
-            QTimer::singleShot(kModalWindowLimitMs, this, [guarded] {
-                if (guarded && guarded->isVisible()) {
-                    ADD_FAILURE() << "a modal window stayed open after the test answered it: " << Told(guarded);
-                    Dismiss(guarded);
+        if (still != nullptr && still->isVisible()) {
+            After(kModalWindowLimitMs, still, [](QWidget* open) {
+                if (open->isVisible()) {
+                    ADD_FAILURE() << "a modal window stayed open after the test answered it: " << Told(open);
+                    Dismiss(open);
                 }
             });
         }
     });
+}
+
+void ModalWindows::After(int milliseconds, QWidget* window, const std::function<void(QWidget*)>& act) {
+    // The timer goes with the watcher, the call with the window: whichever
+    // goes first, nothing is called on what is gone.
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, window, [timer, window, act] {
+        timer->deleteLater();
+        act(window);
+    });
+    timer->start(milliseconds);
 }
 
 std::optional<ShownBox> CatchModalBox(const std::function<void()>& action, const ModalWindows::Response& respond) {

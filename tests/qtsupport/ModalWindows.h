@@ -51,6 +51,9 @@ protected:
 
 private:
     void Answer(QWidget* window);
+    // Calls act on the window after the time given, unless the window or
+    // this watcher is gone by then.
+    void After(int milliseconds, QWidget* window, const std::function<void(QWidget*)>& act);
 
     std::vector<Response> responses_;
 };
