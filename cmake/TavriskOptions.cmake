@@ -49,7 +49,9 @@ function(tavrisk_core_library name dir)
 endfunction()
 
 # tavrisk_add_tests(DIR LIBS...): one test program per DIR/*_test.cpp, each
-# registered with CTest under its file name.
+# registered with CTest under its file name. Its main comes from
+# TAVRISK_TEST_MAIN when the caller sets it (the Qt tests' own main), else
+# from GoogleTest.
 function(tavrisk_add_tests dir)
   file(GLOB tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
   foreach(src IN LISTS tests)
@@ -57,7 +59,10 @@ function(tavrisk_add_tests dir)
     get_filename_component(group "${dir}" NAME)
     set(target "${group}_${base}")
     add_executable(${target} "${src}")
-    target_link_libraries(${target} PRIVATE ${ARGN} tavrisk_test_support GTest::gtest GTest::gmock GTest::gtest_main tavrisk_options)
+    if(NOT TAVRISK_TEST_MAIN)
+      set(TAVRISK_TEST_MAIN GTest::gtest_main)
+    endif()
+    target_link_libraries(${target} PRIVATE ${ARGN} tavrisk_test_support GTest::gtest GTest::gmock ${TAVRISK_TEST_MAIN} tavrisk_options)
     add_test(NAME "${group}/${base}" COMMAND ${target})
     set(environment "QT_QPA_PLATFORM=offscreen")
     if(group MATCHES "^(app|qt|harvest-cli)$")

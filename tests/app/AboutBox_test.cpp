@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +20,7 @@
 namespace tavrisk::app {
 namespace {
 
-using test::Later;
+using test::CatchModalBox;
 
 void Press(QWidget* dialog, int key) {
     QWidget* target = dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog;
@@ -127,16 +126,17 @@ struct KeyOutcome {
 
 KeyOutcome RunModal(TForm2& box, const std::vector<int>& keys) {
     KeyOutcome outcome;
-    Later([&] {
-        for (int key : keys) {
-            Press(&box, key);
-        }
-        outcome.closedByKeys = !box.isVisible();
-        if (box.isVisible()) {
-            box.OKButton->click();
-        }
-    });
-    box.exec();
+    const auto shown = CatchModalBox([&] { box.exec(); },
+                                     [&](QWidget* /*modal*/) {
+                                         for (int key : keys) {
+                                             Press(&box, key);
+                                         }
+                                         outcome.closedByKeys = !box.isVisible();
+                                         if (box.isVisible()) {
+                                             box.OKButton->click();
+                                         }
+                                     });
+    EXPECT_TRUE(shown.has_value()) << "the box was not shown modally";
     return outcome;
 }
 
@@ -164,28 +164,21 @@ TEST(AboutBox, EnterClosesEscDoesNot) {
 TEST(AboutBox, ItsCloseBoxAndButtonClose) {
     TForm2 box;
     bool closed = false;
-    Later([&] {
-        box.close();  // what the title bar's close box does
-        closed = !box.isVisible();
-        if (!closed) {
-            box.OKButton->click();
-        }
-    });
-    box.exec();
+    CatchModalBox([&] { box.exec(); },
+                  [&](QWidget* /*modal*/) {
+                      box.close();  // what the title bar's close box does
+                      closed = !box.isVisible();
+                      if (!closed) {
+                          box.OKButton->click();
+                      }
+                  });
     EXPECT_TRUE(closed);
 
     // The box can be shown again after it was closed, and its button closes it.
-    Later([&] { box.OKButton->click(); });
-    box.exec();
+    const auto again = CatchModalBox([&] { box.exec(); }, [&](QWidget* /*modal*/) { box.OKButton->click(); });
+    EXPECT_TRUE(again.has_value());
     EXPECT_FALSE(box.isVisible());
 }
 
 }  // namespace
 }  // namespace tavrisk::app
-
-// One application object for the whole program, alive while the tests run.
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

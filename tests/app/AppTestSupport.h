@@ -1,16 +1,15 @@
 #pragma once
-// Helpers for widget tests: the one QApplication of a test program, boxes
-// that answer from a script, and a catcher for a real modal box.
+// Helpers for widget tests: boxes that answer from a script, and keys typed
+// as the user types them. A real modal window is answered through
+// ModalWindows (tests/qtsupport); the application object comes from the
+// Qt tests' main.
 
 #include "app/MessageBoxes.h"
+#include "tests/qtsupport/ModalWindows.h"
+#include "tests/qtsupport/QtTestSupport.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -18,25 +17,13 @@
 #include <deque>
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
-// Failures show a QString as its text.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
-// Under the leak checker: fontconfig, loaded by Qt for its fonts, keeps
-// allocations the checker cannot see it still owns. They are not ours.
-// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the leak checker looks for
-extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace tavrisk::app::test {
 
-// Runs the function once the event loop (a modal box's, say) is running.
+// Runs the function once an event loop runs (the main loop a test starts,
+// say). A modal window is answered through ModalWindows instead.
 inline void Later(const std::function<void()>& function) {
     auto* timer = new QTimer(qApp);
     timer->setSingleShot(true);
@@ -45,19 +32,6 @@ inline void Later(const std::function<void()>& function) {
         function();
     });
     timer->start(0);
-}
-
-// Created on first use and kept for the whole test program (offscreen).
-inline QApplication& TestApplication() {
-    static int argc = 1;
-    static char name[] = "tavrisk_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        auto* app = new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        return app;
-    }();
-    return *application;
 }
 
 // Boxes that record every question and give the next scripted answer. A
@@ -123,29 +97,10 @@ private:
     }
 };
 
-// What a real modal box showed.
-struct ShownBox {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList buttons;
-};
-
-// Handles events until done() holds; false when it still does not after the
-// time given (a real dialog's folder listing comes from another thread).
-inline bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+using tavrisk::test::CatchModalBox;
+using tavrisk::test::ModalWindows;
+using tavrisk::test::ShownBox;
+using tavrisk::test::WaitFor;
 
 // Where a key the user presses goes: an open popup (a completion list) takes
 // it before the widget with the focus.
@@ -168,61 +123,6 @@ inline void TypeText(QWidget* widget, const QString& text) {
 inline void PressKey(QWidget* widget, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(KeyTarget(widget), &press);
-}
-
-// Runs action; when it opens a modal box, records it and lets respond act on
-// it (default: click its first button). Returns nothing when no box came. Any
-// box still open every ten seconds (this one, or one nobody expected) fails
-// the test and is closed, so a broken response cannot hang it.
-inline std::optional<ShownBox> CatchModalBox(const std::function<void()>& action,
-                                             const std::function<void(QWidget*)>& respond = {}) {
-    std::optional<ShownBox> shown;
-    QTimer guard;
-    guard.setInterval(10000);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) {
-            return;
-        }
-        const auto* message = qobject_cast<QMessageBox*>(modal);
-        ADD_FAILURE() << "a box stayed open: " << modal->windowTitle().toStdString() << " "
-                      << (message != nullptr ? message->text().toStdString() : std::string());
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            dialog->reject();
-        } else {
-            modal->close();
-        }
-    });
-    guard.start();
-    QTimer timer;
-    timer.setInterval(0);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) {
-            return;
-        }
-        timer.stop();
-        ShownBox box;
-        box.title = modal->windowTitle();
-        if (auto* message = qobject_cast<QMessageBox*>(modal)) {
-            box.text = message->text();
-            box.icon = message->icon();
-            for (QAbstractButton* b : message->buttons()) {
-                box.buttons << b->text();
-            }
-        }
-        shown = box;
-        if (respond) {
-            respond(modal);
-        } else if (auto* message = qobject_cast<QMessageBox*>(modal); message && !message->buttons().isEmpty()) {
-            message->buttons().constFirst()->click();
-        } else {
-            modal->close();
-        }
-    });
-    timer.start();
-    action();
-    return shown;
 }
 
 }  // namespace tavrisk::app::test

@@ -17,13 +17,11 @@ namespace tavrisk::app {
 namespace {
 
 using test::CatchModalBox;
-using test::TestApplication;
 
 // Every error a handler raises ends in the standard error box: the title as
 // caption, the stop icon, the text by the error-box rule. The handler's work
 // before the error stays done.
 TEST(ErrorGuard, ShowsEveryErrorInTheStandardErrorBox) {
-    TestApplication();
     struct Case {
         std::function<void()> raise;
         QString text;
@@ -54,7 +52,6 @@ TEST(ErrorGuard, ShowsEveryErrorInTheStandardErrorBox) {
 // The error box is asked for through the program's boxes, like every other
 // box, so a test (or another front end) can take it.
 TEST(ErrorGuard, GoesThroughTheProgramsBoxes) {
-    TestApplication();
     test::ScriptedBoxes boxes;
     BoxesOverride useBoxes(boxes);
     Guarded(nullptr, [] { throw SystemError("Stream write error"); });
@@ -64,7 +61,6 @@ TEST(ErrorGuard, GoesThroughTheProgramsBoxes) {
 }
 
 TEST(ErrorGuard, ShowsNothingWhenTheHandlerSucceeds) {
-    TestApplication();
     bool ran = false;
     const auto shown = CatchModalBox([&] { Guarded(nullptr, [&] { ran = true; }); });
     EXPECT_TRUE(ran);

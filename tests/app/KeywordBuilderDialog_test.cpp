@@ -16,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -31,42 +30,12 @@ namespace {
 using tavrisk::test::G;
 using test::ScriptedBoxes;
 
-// One application object for the whole test program.
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "KeywordBuilderDialog_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-class KeywordBuilderDialog : public ::testing::Test {
-protected:
-    void SetUp() override { App(); }
-};
+class KeywordBuilderDialog : public ::testing::Test {};
 
 QString EightLines() {
     return QStringLiteral(
         "广州 服装 传真：\n广州 服装 FAX：\n广州 服饰 传真：\n广州 服饰 FAX：\n"
         "广州 制衣 传真：\n广州 制衣 FAX：\n广州 时装 传真：\n广州 时装 FAX：\n");
-}
-
-// Runs action, which is expected to open a modal window; whenRunning is
-// called with that window once it runs, and should close it.
-void WithModal(const std::function<void(QWidget*)>& whenRunning, const std::function<void()>& action) {
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        seen = modal != nullptr;
-        if (modal != nullptr) {
-            whenRunning(modal);
-        }
-    });
-    action();
-    EXPECT_TRUE(seen) << "no modal window was shown";
 }
 
 // The control that Tab moves to from w.
@@ -258,7 +227,6 @@ protected:
         return texts;
     }
 
-    QApplication& app = App();
     tavrisk::test::TempDir dir;
     ScriptedBoxes boxes;
     BoxesOverride useBoxes{boxes};
@@ -351,32 +319,33 @@ TEST_F(SaveTest, AFileThatCannotBeCreatedIsReportedAndChangesNothing) {
 TEST_F(KeywordBuilderDialog, MainWindowOpensOneBuilderModallyThatKeepsItsContents) {
     TForm1 window;
     ASSERT_EQ(window.Form3, nullptr);
-    WithModal(
-        [&](QWidget* modal) {
-            ASSERT_NE(window.Form3, nullptr);
-            EXPECT_EQ(modal, window.Form3);
-            EXPECT_TRUE(window.Form3->isModal());
-            window.Form3->Memo1->setPlainText(QStringLiteral("深圳 电子"));
-            window.Form3->SpeedButton2->click();
-            window.Form3->Memo3->moveCursor(QTextCursor::End);
-            window.Form3->Memo3->insertPlainText(QStringLiteral("typed"));
-            window.Form3->close();
-        },
-        [&] { window.SpeedButton6Click(); });
+    const auto first = test::CatchModalBox([&] { window.SpeedButton6Click(); },
+                                           [&](QWidget* modal) {
+                                               ASSERT_NE(window.Form3, nullptr);
+                                               EXPECT_EQ(modal, window.Form3);
+                                               EXPECT_TRUE(window.Form3->isModal());
+                                               window.Form3->Memo1->setPlainText(QStringLiteral("深圳 电子"));
+                                               window.Form3->SpeedButton2->click();
+                                               window.Form3->Memo3->moveCursor(QTextCursor::End);
+                                               window.Form3->Memo3->insertPlainText(QStringLiteral("typed"));
+                                               window.Form3->close();
+                                           });
+    EXPECT_TRUE(first.has_value()) << "no modal window was shown";
     ASSERT_NE(window.Form3, nullptr);
     EXPECT_FALSE(window.Form3->isVisible());
-    TForm3* first = window.Form3;
+    TForm3* builder = window.Form3;
 
-    WithModal(
+    const auto again = test::CatchModalBox(
+        [&] { window.SpeedButton6Click(); },
         [&](QWidget* modal) {
-            EXPECT_EQ(modal, first);
-            EXPECT_EQ(first->Memo1->toPlainText(), QStringLiteral("深圳 电子"));
-            EXPECT_EQ(first->Memo2->toPlainText(), QStringLiteral("传真：\nFAX："));
-            EXPECT_EQ(first->Memo3->toPlainText(), QStringLiteral("深圳 电子 传真：\n深圳 电子 FAX：\ntyped"));
-            first->close();
-        },
-        [&] { window.SpeedButton6Click(); });
-    EXPECT_EQ(window.Form3, first);
+            EXPECT_EQ(modal, builder);
+            EXPECT_EQ(builder->Memo1->toPlainText(), QStringLiteral("深圳 电子"));
+            EXPECT_EQ(builder->Memo2->toPlainText(), QStringLiteral("传真：\nFAX："));
+            EXPECT_EQ(builder->Memo3->toPlainText(), QStringLiteral("深圳 电子 传真：\n深圳 电子 FAX：\ntyped"));
+            builder->close();
+        });
+    EXPECT_TRUE(again.has_value()) << "no modal window was shown";
+    EXPECT_EQ(window.Form3, builder);
 }
 
 }  // namespace

@@ -16,8 +16,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMessageBox>
-#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
@@ -29,22 +27,6 @@
 
 namespace tavrisk::app {
 namespace {
-
-// Answers the next modal window of type W once it is shown, from the event
-// loop that shows it.
-template <typename W>
-void AnswerNextModal(const std::function<void(W*)>& answer) {
-    auto* timer = new QTimer(QCoreApplication::instance());
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()); w != nullptr && w->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(w);
-        }
-    });
-    timer->start();
-}
 
 struct Window {
     TForm1 form;
@@ -58,12 +40,28 @@ struct Window {
     }
 };
 
+// Answers the import's file dialog (and fails the test when another
+// window comes).
+test::ModalWindows::Response FileDialog(const std::function<void(QFileDialog*)>& answer) {
+    return [answer](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        ASSERT_NE(dialog, nullptr) << "not the file dialog: " << window->windowTitle().toStdString();
+        answer(dialog);
+    };
+}
+
+// Runs the import command, whose file dialog answer answers.
+void Import(Window& w, const std::function<void(QFileDialog*)>& answer) {
+    const auto shown = test::CatchModalBox([&] { w.form.SpeedButton4Click(); }, FileDialog(answer));
+    EXPECT_TRUE(shown.has_value()) << "the import showed no file dialog";
+}
+
 TEST(MainWindowImport, DialogOpensInTheProgramFolderAndAddsTheSuffix) {
     tavrisk::test::TempDir dir;
     tavrisk::test::WriteFile(dir.File("k.txt"), "a\r\nb\r\n");
     Window w;
     w.form.Places = PortablePlaces(dir.Path() + "/");
-    AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+    Import(w, [&](QFileDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("导入关键字列表文件"));
         EXPECT_EQ(dialog->nameFilters(),
                   QStringList({QStringLiteral("Text files(*.txt)"), QStringLiteral("All files(*.*)")}));
@@ -72,7 +70,6 @@ TEST(MainWindowImport, DialogOpensInTheProgramFolderAndAddsTheSuffix) {
         dialog->selectFile(QStringLiteral("k"));  // typed without extension
         static_cast<QDialog*>(dialog)->accept();  // the Open button
     });
-    w.form.SpeedButton4Click();
     EXPECT_EQ(w.form.Edit5->text(), qt::PathToQs(dir.File("k.txt")));
     EXPECT_EQ(w.form.KeywordList.Items(), (std::vector<std::string>{"a", "b"}));
 }
@@ -82,7 +79,7 @@ TEST(MainWindowImport, DialogOpensInTheProgramFolderAndAddsTheSuffix) {
 TEST(MainWindowImport, AllFilesListsNamesWithoutADotAndIsKeptForTheNextImport) {
     Window w;
     QStringList filters;
-    AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+    Import(w, [&](QFileDialog* dialog) {
         // The user picks the second entry of the file type box.
         auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         auto* model = dialog->findChild<QFileSystemModel*>();
@@ -94,19 +91,17 @@ TEST(MainWindowImport, AllFilesListsNamesWithoutADotAndIsKeptForTheNextImport) {
         }
         dialog->reject();
     });
-    w.form.SpeedButton4Click();
     EXPECT_EQ(filters, QStringList{QStringLiteral("*")});
 
     QString kept;
     filters.clear();
-    AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+    Import(w, [&](QFileDialog* dialog) {
         kept = dialog->selectedNameFilter();
         if (auto* model = dialog->findChild<QFileSystemModel*>()) {
             filters = model->nameFilters();
         }
         dialog->reject();
     });
-    w.form.SpeedButton4Click();
     EXPECT_EQ(kept, QStringLiteral("All files(*.*)"));
     EXPECT_EQ(filters, QStringList{QStringLiteral("*")});
 }
@@ -212,7 +207,7 @@ TEST(MainWindowImport, TheDialogShowsCurrentSizesTypesAndDatesInChinese) {
     QString folderType;
     QString date;
     std::vector<int> spareWidths;  // column width less the width of its text
-    AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+    Import(w, [&](QFileDialog* dialog) {
         size = DetailOf(dialog, QStringLiteral("k.txt"), 1);
         folderType = DetailOf(dialog, QStringLiteral("sub"), 2);
         date = DetailOf(dialog, QStringLiteral("k.txt"), 3);
@@ -224,7 +219,6 @@ TEST(MainWindowImport, TheDialogShowsCurrentSizesTypesAndDatesInChinese) {
         }
         dialog->reject();
     });
-    w.form.SpeedButton4Click();
     EXPECT_EQ(size, QStringLiteral("3 字节"));
     EXPECT_EQ(folderType, QStringLiteral("文件夹"));
     EXPECT_EQ(date, chinese.toString(QFileInfo(qt::PathToQs(dir.File("k.txt"))).lastModified(), QLocale::ShortFormat));
@@ -234,18 +228,16 @@ TEST(MainWindowImport, TheDialogShowsCurrentSizesTypesAndDatesInChinese) {
     EXPECT_GT(spareWidths[1], 0) << "date column";
 
     tavrisk::test::WriteFile(dir.File("k.txt"), std::string(3000, 'x'));
-    AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+    Import(w, [&](QFileDialog* dialog) {
         size = DetailOf(dialog, QStringLiteral("k.txt"), 1);
         dialog->reject();
     });
-    w.form.SpeedButton4Click();
     EXPECT_EQ(size, chinese.formattedDataSize(3000));
 }
 
 TEST(MainWindowImport, CancelKeepsEverything) {
     Window w;
-    AnswerNextModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
-    w.form.SpeedButton4Click();
+    Import(w, [](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(w.form.Edit5->text(), QStringLiteral("old.txt"));
     EXPECT_EQ(w.form.KeywordList.Items(), std::vector<std::string>{"old"});
 }
@@ -254,26 +246,18 @@ TEST(MainWindowImport, TypedNameOfAMissingFileShowsTheErrorBox) {
     tavrisk::test::TempDir dir;
     Window w;
     w.form.Places = PortablePlaces(dir.Path() + "/");
-    QString boxText;
-    AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->selectFile(QStringLiteral("none.txt"));
-        AnswerNextModal<QMessageBox>([&](QMessageBox* box) {
-            boxText = box->text();
-            box->accept();
-        });
-        static_cast<QDialog*>(dialog)->accept();  // the Open button
-    });
+    // The file dialog, then the error box, answered by its button.
+    test::ModalWindows windows({FileDialog([](QFileDialog* dialog) {
+                                    dialog->selectFile(QStringLiteral("none.txt"));
+                                    static_cast<QDialog*>(dialog)->accept();  // the Open button
+                                }),
+                                {}});
     w.form.SpeedButton4Click();
-    EXPECT_EQ(boxText, QStringLiteral("File not found."));
+    ASSERT_EQ(windows.shown.size(), 2U);
+    EXPECT_EQ(windows.shown[1].text, QStringLiteral("File not found."));
     EXPECT_EQ(w.form.Edit5->text(), qt::PathToQs(dir.File("none.txt")));
     EXPECT_EQ(w.form.KeywordList.Items(), std::vector<std::string>{"old"});
 }
 
 }  // namespace
 }  // namespace tavrisk::app
-
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <utility>
+
 namespace tavrisk::app {
 namespace {
 
@@ -59,19 +62,19 @@ TEST_F(MergeDialogs, MergesTheChosenFilesIntoTheChosenDestination) {
     // dialog, which asks before replacing a file. Neither has a folder of
     // its own.
     ASSERT_EQ(boxes.asked.size(), 2U);
-    const QString filter = QStringLiteral("文本文件(*.txt);;所有文件(*.*)");
-    const auto& open = boxes.asked[0];
-    EXPECT_EQ(open.kind, QStringLiteral("open-many"));
-    EXPECT_EQ(open.options.title, QStringLiteral("选择待合并的数据文件"));
-    EXPECT_EQ(open.options.filter, filter);
-    EXPECT_EQ(open.options.defaultSuffix, QStringLiteral("txt"));
-    EXPECT_TRUE(open.options.directory.isEmpty());
-    const auto& save = boxes.asked[1];
-    EXPECT_EQ(save.kind, QStringLiteral("save"));
-    EXPECT_EQ(save.options.title, QStringLiteral("合并后的数据文件保存为"));
-    EXPECT_EQ(save.options.filter, filter);
-    EXPECT_EQ(save.options.defaultSuffix, QStringLiteral("txt"));
-    EXPECT_TRUE(save.options.directory.isEmpty());
+    const std::pair<QString, QString> dialogs[] = {
+        {QStringLiteral("open-many"), QStringLiteral("选择待合并的数据文件")},
+        {QStringLiteral("save"), QStringLiteral("合并后的数据文件保存为")},
+    };
+    for (std::size_t i = 0; i < std::size(dialogs); ++i) {
+        SCOPED_TRACE(dialogs[i].first.toStdString());
+        const auto& asked = boxes.asked[i];
+        EXPECT_EQ(asked.kind, dialogs[i].first);
+        EXPECT_EQ(asked.options.title, dialogs[i].second);
+        EXPECT_EQ(asked.options.filter, QStringLiteral("文本文件(*.txt);;所有文件(*.*)"));
+        EXPECT_EQ(asked.options.defaultSuffix, QStringLiteral("txt"));
+        EXPECT_TRUE(asked.options.directory.isEmpty());
+    }
 }
 
 // A source that cannot be read ends in the standard error box, through the
@@ -92,10 +95,3 @@ TEST_F(MergeDialogs, ASourceThatVanishedIsReportedInTheErrorBox) {
 
 }  // namespace
 }  // namespace tavrisk::app
-
-// One application for the program, destroyed before the process exits.
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

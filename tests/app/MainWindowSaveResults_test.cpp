@@ -21,7 +21,6 @@ using tavrisk::test::ReadFile;
 using tavrisk::test::TempDir;
 using tavrisk::test::WriteFile;
 using test::ScriptedBoxes;
-using test::TestApplication;
 
 class SaveResultsTest : public ::testing::Test {
 protected:
@@ -32,7 +31,6 @@ protected:
     }
     ~SaveResultsTest() override { AtomicWriteTestHook::BeforeRename() = nullptr; }
 
-    QApplication& application_ = TestApplication();
     ScriptedBoxes boxes_;
     BoxesOverride override_;
     TForm1 form_;

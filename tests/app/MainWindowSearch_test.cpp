@@ -18,16 +18,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QDir>
-#include <QEventLoop>
 #include <QTableView>
-#include <QTimer>
 #include <QWebEngineView>
 #include <QToolButton>
 
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -43,25 +40,6 @@ using tavrisk::test::G;
 using tavrisk::test::TestEngine;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "SearchCommands_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: the boxes leave state behind that a QApplication torn
-    // down among the static objects at exit trips over.
-    static auto* app = [] {
-        if (geteuid() == 0) {
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        }
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        auto* application = new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        return application;
-    }();
-    return *app;
-}
 
 // This computer as the connectivity check sees it: one name, one address.
 class OneAddress : public HostResolver {
@@ -89,6 +67,29 @@ protected:
     }
 
     QString Panel(int index) const { return form.StatusBar1->PanelText(index); }
+    // The window's keyword list, searched on the engine.
+    void UseEngine(const TestEngine& engine, const std::vector<std::string>& keywords) {
+        form.KeywordList.Clear();
+        for (const std::string& keyword : keywords) {
+            form.KeywordList.Add(keyword);
+        }
+        form.SearchHost = engine.Host();
+    }
+    // Handles events until the run has ended, its own way; the limit only
+    // guards against a hang (pages load in the seconds a real run takes).
+    void WaitForTheEnd() {
+        ASSERT_TRUE(tavrisk::test::WaitFor([this] { return !form.Session().Timer1.Enabled(); }, 60000))
+            << "the run did not end; status: " << Panel(6).toStdString();
+    }
+    // Runs from the keyword given, a page a second and three pages a
+    // keyword, until the run ends.
+    void RunToTheEnd(const QString& start) {
+        form.SpinEdit1->SetValue(1);
+        form.SpinEdit2->SetValue(3);
+        boxes.inputs.push_back(start);
+        form.N2Click();
+        WaitForTheEnd();
+    }
     std::vector<std::string> ListedNumbers() const {
         std::vector<std::string> numbers;
         const QAbstractItemModel* model = form.ListView1->model();
@@ -98,7 +99,6 @@ protected:
         return numbers;
     }
 
-    QApplication& app = App();  // before any widget
     tavrisk::test::TempDir dir;
     TForm1 form;
     OneAddress resolver;
@@ -196,9 +196,7 @@ TEST_F(SearchCommandsTest, AJournalThatCannotBeWrittenIsNotedWithoutABoxAndTheRu
     TestEngine engine;
     engine.AddKeyword("a", 1);
     engine.AddKeyword("b", 1);
-    form.KeywordList.Add("a");
-    form.KeywordList.Add("b");
-    form.SearchHost = engine.Host();
+    UseEngine(engine, {"a", "b"});
     tavrisk::test::WriteFile(dir.File("results"), "a file where the folder should be");
     SearchSession& session = form.Session();
     const QString mark = SearchSession::JournalFailureMark();
@@ -245,9 +243,7 @@ TEST_F(SearchCommandsTest, TheIntervalFieldReadsTheSameForTheRunAndTheSettingsFi
     TestEngine engine;
     engine.AddKeyword("a", 1);
     engine.AddKeyword("b", 1);
-    form.KeywordList.Add("a");
-    form.KeywordList.Add("b");
-    form.SearchHost = engine.Host();
+    UseEngine(engine, {"a", "b"});
     QApplication::clipboard()->setText(QStringLiteral("0x10"));
     form.SpinEdit1->SetText(QString());
     QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
@@ -277,10 +273,7 @@ TEST_F(SearchCommandsTest, AWholeRunWithTheWebView) {
     engine.AddKeyword(G("广州 服装 传真："), 5);  // more pages than the limit
     engine.AddKeyword("FAX machine", 1);          // no next-page link
     engine.AddKeyword(G("上海 电机"), 2);
-    form.KeywordList.Add(G("广州 服装 传真："));
-    form.KeywordList.Add("FAX machine");
-    form.KeywordList.Add(G(" 上海 电机"));
-    form.SearchHost = engine.Host();
+    UseEngine(engine, {G("广州 服装 传真："), "FAX machine", G(" 上海 电机")});
     form.SpinEdit1->SetValue(1);
     form.SpinEdit2->SetValue(3);
     form.CheckBox1->setChecked(false);
@@ -293,16 +286,7 @@ TEST_F(SearchCommandsTest, AWholeRunWithTheWebView) {
     // The web view sits in the web view area.
     EXPECT_TRUE(form.Panel11->isAncestorOf(session.WebBrowser1.View()));
 
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (Panel(6) == QStringLiteral("搜索已经结束！")) {
-            loop.quit();
-        }
-    });
-    poll.start(20);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);  // only a guard against a hang
-    loop.exec();
+    WaitForTheEnd();
     ASSERT_EQ(Panel(6), QStringLiteral("搜索已经结束！"));
 
     const std::string path = "/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=";
@@ -349,23 +333,8 @@ TEST_F(SearchCommandsTest, TheEnginesVerificationPageEndsTheRunInItsPlace) {
     engine.AddKeyword("a", 3);
     engine.AddKeyword("b", 3);
     engine.RequireVerificationAfter(0);
-    form.KeywordList.Add("a");
-    form.KeywordList.Add("b");
-    form.SearchHost = engine.Host();
-    form.SpinEdit1->SetValue(1);
-    form.SpinEdit2->SetValue(3);
-    boxes.inputs.push_back(QStringLiteral("1"));
-    form.N2Click();
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!form.Session().Timer1.Enabled()) {
-            loop.quit();
-        }
-    });
-    poll.start(20);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // only a guard against a hang
-    loop.exec();
+    UseEngine(engine, {"a", "b"});
+    RunToTheEnd(QStringLiteral("1"));
     EXPECT_EQ(Panel(6), QStringLiteral("搜索引擎要求验证，搜索已中断！"));
     ASSERT_EQ(boxes.asked.size(), 2U);
     EXPECT_EQ(boxes.asked[1].kind, QStringLiteral("information"));
@@ -392,24 +361,8 @@ TEST_F(SearchCommandsTest, TodaysVerificationPagesEndTheRunInItsPlace) {
         engine.RequireVerificationAfter(1);
         engine.SetVerificationForm(form_);
         boxes.asked.clear();
-        form.KeywordList.Clear();
-        form.KeywordList.Add("a");
-        form.KeywordList.Add("b");
-        form.SearchHost = engine.Host();
-        form.SpinEdit1->SetValue(1);
-        form.SpinEdit2->SetValue(3);
-        boxes.inputs.push_back(QStringLiteral("0"));
-        form.N2Click();
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!form.Session().Timer1.Enabled()) {
-                loop.quit();
-            }
-        });
-        poll.start(20);
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // only a guard against a hang
-        loop.exec();
+        UseEngine(engine, {"a", "b"});
+        RunToTheEnd(QStringLiteral("0"));
         EXPECT_EQ(Panel(6), QStringLiteral("搜索引擎要求验证，搜索已中断！"));
         ASSERT_EQ(boxes.asked.size(), 2U);
         EXPECT_EQ(boxes.asked[1].kind, QStringLiteral("information"));
@@ -440,30 +393,12 @@ TEST_F(SearchCommandsTest, APagesDialogBoxesNeitherShowNorEndTheRun) {
     engine.AddKeyword("dialogs", 1);
     engine.AnswerBadly("dialogs", TestEngine::BadAnswer::Dialogs);
     engine.AddKeyword("good", 1);
-    form.KeywordList.Add("dialogs");
-    form.KeywordList.Add("good");
-    form.SearchHost = engine.Host();
-    form.SpinEdit1->SetValue(1);
-    form.SpinEdit2->SetValue(3);
-    boxes.inputs.push_back(QStringLiteral("0"));
-    form.N2Click();
-    bool boxShown = false;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        // The program's own boxes are scripted here: a real one is the page's.
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            boxShown = true;
-            box->close();
-        }
-        if (Panel(6) == QStringLiteral("搜索已经结束！")) {
-            loop.quit();
-        }
-    });
-    poll.start(20);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // only a guard against a hang
-    loop.exec();
-    EXPECT_FALSE(boxShown);
+    UseEngine(engine, {"dialogs", "good"});
+    // The program's own boxes are scripted here: a real modal window is the
+    // page's, and is closed at once.
+    const test::ModalWindows pageBoxes;
+    RunToTheEnd(QStringLiteral("0"));
+    EXPECT_TRUE(pageBoxes.shown.empty());
     ASSERT_EQ(Panel(6), QStringLiteral("搜索已经结束！"));
     std::vector<std::string> expected = TestEngine::NumbersOn(1, 0);
     for (const std::string& number : TestEngine::NumbersOn(2, 0)) {
@@ -475,27 +410,14 @@ TEST_F(SearchCommandsTest, APagesDialogBoxesNeitherShowNorEndTheRun) {
     qt::WebViewPage& view = form.Session().WebBrowser1;
     const std::string url = "http://" + engine.Host() + "/baidu?word=dialogs&pn=0";
     view.Navigate(url);
-    // Waits, closing any box of the page, until the view shows the title.
-    const auto waitForTitle = [&](const std::string& title) {
-        QEventLoop wait;
-        QTimer check;
-        QObject::connect(&check, &QTimer::timeout, [&] {
-            if (QWidget* box = QApplication::activeModalWidget()) {
-                boxShown = true;
-                box->close();
-            }
-            if (view.Snapshot().Current && view.Snapshot().Title == title) {
-                wait.quit();
-            }
-        });
-        check.start(20);
-        QTimer::singleShot(30000, &wait, &QEventLoop::quit);
-        wait.exec();
+    // Handles events until the view shows the title.
+    const auto shows = [&](const std::string& title) {
+        return tavrisk::test::WaitFor([&] { return view.Snapshot().Current && view.Snapshot().Title == title; }, 30000);
     };
-    waitForTitle("dialogs");
+    EXPECT_TRUE(shows("dialogs"));
     view.AllowPageScripts();
-    waitForTitle("after dialogs");
-    EXPECT_FALSE(boxShown);
+    EXPECT_TRUE(shows("after dialogs"));
+    EXPECT_TRUE(pageBoxes.shown.empty());
     EXPECT_EQ(view.Snapshot().Title, "after dialogs");
     EXPECT_EQ(Panel(6), QStringLiteral("网页要求弹出的对话框已被自动关闭"));
 }

@@ -1,63 +1,30 @@
 #include "app/MainWindow.h"
-#include "app/Captions.h"
 #include "qt/Texts.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace tavrisk::app {
 namespace {
 
-using test::G;
-using test::ReadFile;
-using test::TempDir;
-using test::WriteFile;
+using app::test::ScriptedBoxes;
+using tavrisk::test::G;
+using tavrisk::test::ReadFile;
+using tavrisk::test::TempDir;
+using tavrisk::test::WriteFile;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "SettingsCommands_test";
-    static char* argv[] = {name, nullptr};
-    // Left to the end of the program: Qt must not be torn down by a static.
-    static auto* application = new QApplication(argc, argv);
-    return *application;
-}
-
-// A message box as the user saw it.
-struct Shown {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon;
-    QStringList buttons;
-};
-
-// Runs action and answers every message box it opens with its first button,
-// recording what each box showed.
-std::vector<Shown> AnswerBoxes(const std::function<void()>& action) {
-    std::vector<Shown> shown;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            return;
-        }
-        Shown s{box->windowTitle(), box->text(), box->icon(), {}};
-        for (auto* b : box->buttons()) {
-            s.buttons << b->text();
-        }
-        shown.push_back(s);
-        box->buttons().front()->click();
-    });
-    poll.start();
+// Runs action with scripted boxes, and gives the questions it asked. (How
+// each kind of box looks is the boxes' own test.)
+std::vector<ScriptedBoxes::Question> AnswerBoxes(const std::function<void()>& action) {
+    ScriptedBoxes boxes;
+    const BoxesOverride useBoxes(boxes);
     action();
-    return shown;
+    return boxes.asked;
 }
 
 // The settings file's name that this test program (app_SettingsCommands_test)
@@ -65,7 +32,6 @@ std::vector<Shown> AnswerBoxes(const std::function<void()>& action) {
 const std::string kIniName = "app_mainwindowsettings_test.ini";
 
 TEST(MainWindowSettings, LoadReadsTheFileBesideTheProgram) {
-    App();
     TempDir dir;
     WriteFile(dir.File(kIniName), G("[config]\r\nfilename=/数据/列表.txt\r\nprocess=7\r\nquchong=1\r\n"
                                     "[engine]\r\nhost=127.0.0.1:4567\r\n"));
@@ -85,7 +51,6 @@ TEST(MainWindowSettings, LoadReadsTheFileBesideTheProgram) {
 }
 
 TEST(MainWindowSettings, SaveProgressWritesTheFileThenConfirms) {
-    App();
     TempDir dir;
     TForm1 form;
     form.Places = PortablePlaces(dir.Path() + "/");
@@ -95,10 +60,8 @@ TEST(MainWindowSettings, SaveProgressWritesTheFileThenConfirms) {
 
     const auto shown = AnswerBoxes([&] { form.SpeedButton8Click(); });
     ASSERT_EQ(shown.size(), 1U);
-    EXPECT_EQ(shown[0].title, AppTitle());
+    EXPECT_EQ(shown[0].kind, QStringLiteral("plain"));  // the title as caption, no icon, "确定"
     EXPECT_EQ(shown[0].text, QStringLiteral("已经保存当前传真号码搜索进程！"));
-    EXPECT_EQ(shown[0].icon, QMessageBox::NoIcon);
-    EXPECT_EQ(shown[0].buttons, QStringList{QStringLiteral("确定")});
 
     const std::string text = ReadFile(dir.File(kIniName));
     EXPECT_EQ(text.rfind("[config]\r\nfilename=", 0), 0U) << text;
@@ -107,7 +70,6 @@ TEST(MainWindowSettings, SaveProgressWritesTheFileThenConfirms) {
 }
 
 TEST(MainWindowSettings, SaveMakesTheUsersSettingsFolder) {
-    App();
     TempDir dir;
     TForm1 form;
     // An installed program's places for a user who never saved before.
@@ -121,18 +83,16 @@ TEST(MainWindowSettings, SaveMakesTheUsersSettingsFolder) {
 }
 
 TEST(MainWindowSettings, AFailedSaveShowsTheErrorAndNoConfirmation) {
-    App();
     TForm1 form;
     form.Places = PortablePlaces("/proc/");
     form.LoadSettings();
     const auto shown = AnswerBoxes([&] { form.SpeedButton8Click(); });
     ASSERT_EQ(shown.size(), 1U);
-    EXPECT_EQ(shown[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(shown[0].kind, QStringLiteral("error"));
     EXPECT_EQ(shown[0].text, QString::fromStdString("Unable to write to /proc/" + kIniName + "."));
 }
 
 TEST(MainWindowSettings, TheQueryAddressIsReadAtStartUpAndABadOneRefused) {
-    App();
     struct Case {
         std::string url;
         std::string kept;  // SearchAddress after the load
@@ -153,7 +113,7 @@ TEST(MainWindowSettings, TheQueryAddressIsReadAtStartUpAndABadOneRefused) {
         EXPECT_EQ(form.SearchAddress, c.kept);
         ASSERT_EQ(shown.size(), c.refused ? 1U : 0U);
         if (c.refused) {
-            EXPECT_EQ(shown[0].icon, QMessageBox::Information);
+            EXPECT_EQ(shown[0].kind, QStringLiteral("information"));
             EXPECT_TRUE(shown[0].text.contains(QStringLiteral("url 不能使用")));
             EXPECT_TRUE(shown[0].text.contains(QString::fromStdString(c.url)));
         }

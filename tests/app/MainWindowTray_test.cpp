@@ -282,8 +282,8 @@ TEST_F(TrayTest, ExitAnsweredYesEndsTheProgramFromEitherState) {
         QTimer hangGuard;
         hangGuard.setSingleShot(true);
         QObject::connect(&hangGuard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        hangGuard.start(10000);
-        EXPECT_EQ(QCoreApplication::exec(), 0);
+        hangGuard.start(5000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "the program did not end; the guard ended its loop";
         EXPECT_FALSE(form->isVisible());
     }
     EXPECT_EQ(yes.asked, 2);
@@ -292,12 +292,14 @@ TEST_F(TrayTest, ExitAnsweredYesEndsTheProgramFromEitherState) {
 TEST_F(TrayTest, AboutWhileHiddenKeepsTheWindowHidden) {
     form->N18->trigger();
     bool shownOnTop = false;
-    Later([&] {
-        shownOnTop = form->Form2->isVisible() && form->Form2->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        form->Form2->OKButton->click();
-    });
-    form->N21->trigger();
+    const auto shown = test::CatchModalBox(
+        [&] { form->N21->trigger(); },
+        [&](QWidget* /*modal*/) {
+            shownOnTop = form->Form2->isVisible() && form->Form2->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            form->Form2->OKButton->click();
+        });
     Settle();
+    EXPECT_TRUE(shown.has_value()) << "the about box was not shown modally";
     EXPECT_TRUE(shownOnTop);
     EXPECT_FALSE(form->Form2->isVisible());
     EXPECT_EQ(State(), "hidden N17");
@@ -305,10 +307,3 @@ TEST_F(TrayTest, AboutWhileHiddenKeepsTheWindowHidden) {
 
 }  // namespace
 }  // namespace tavrisk::app
-
-// One application object for the whole program, alive while the tests run.
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -24,7 +24,6 @@ namespace tavrisk::app {
 namespace {
 
 using test::ScriptedBoxes;
-using test::TestApplication;
 
 // A shown main window; the boxes answer from a script.
 class MainWindowTest : public ::testing::Test {
@@ -39,7 +38,6 @@ protected:
         QApplication::processEvents();
     }
 
-    QApplication& application_ = TestApplication();
     ScriptedBoxes boxes_;
     BoxesOverride override_;
     TForm1 form_;

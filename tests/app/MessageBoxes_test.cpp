@@ -4,6 +4,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -16,7 +17,6 @@ namespace tavrisk::app {
 namespace {
 
 using test::CatchModalBox;
-using test::TestApplication;
 using test::TypeText;
 using test::WaitFor;
 
@@ -39,7 +39,6 @@ class ConfirmationKeys : public ::testing::TestWithParam<ConfirmationCase> {};
 // Enter picks 确定 if present, else (&Y)是; Esc picks 放弃, else (&N)否, else
 // 确定; the box's own close box is an answer of its own.
 TEST_P(ConfirmationKeys, AnswerFollowsTheKeyRules) {
-    TestApplication();
     const ConfirmationCase& c = GetParam();
     QtBoxes boxes;
     BoxAnswer answer = BoxAnswer::Ok;
@@ -78,7 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ConfirmationCase>& info) { return std::string(info.param.name); });
 
 TEST(Boxes, InformationPlainAndErrorBoxesHaveTheirCaptionsAndOneButton) {
-    TestApplication();
     QtBoxes boxes;
     struct Case {
         std::function<void()> show;
@@ -103,7 +101,6 @@ TEST(Boxes, InformationPlainAndErrorBoxesHaveTheirCaptionsAndOneButton) {
 // A window manager draws the caption in a bold title font beside an icon and
 // up to three buttons; a box with a short text is still wide enough for it.
 TEST(Boxes, ANarrowBoxIsWideEnoughForItsWholeCaption) {
-    TestApplication();
     QtBoxes boxes;
     for (const auto& show : std::vector<std::function<void()>>{
              [&] { boxes.Plain(nullptr, QStringLiteral("File not found.")); },
@@ -125,7 +122,6 @@ TEST(Boxes, ANarrowBoxIsWideEnoughForItsWholeCaption) {
 
 // Every box is centred on the screen, wherever its window stands.
 TEST(Boxes, BoxesAreCentredOnTheScreenNotOnTheirWindow) {
-    TestApplication();
     QWidget window;
     window.setGeometry(10, 40, 240, 160);
     window.show();
@@ -150,7 +146,6 @@ TEST(Boxes, BoxesAreCentredOnTheScreenNotOnTheirWindow) {
 }
 
 TEST(Boxes, InputBoxProposesSelectedTextLimitsTheFieldAndOnlyOkAccepts) {
-    TestApplication();
     QtBoxes boxes;
     std::optional<QString> result;
     bool selected = false;
@@ -177,7 +172,6 @@ TEST(Boxes, InputBoxProposesSelectedTextLimitsTheFieldAndOnlyOkAccepts) {
 }
 
 TEST(Boxes, SaveDialogAddsTheDefaultSuffixAndAsksBeforeOverwriting) {
-    TestApplication();
     tavrisk::test::TempDir dir;
     tavrisk::test::WriteFile(dir.File("old.txt"), "x");
     const FileDialogOptions options{QStringLiteral("保存为"), QStringLiteral("Text files(*.txt);;All files(*)"),
@@ -223,7 +217,6 @@ QLineEdit* NameField(QWidget* dialog) {
 
 // The proposed name is selected, so the name the user types replaces it.
 TEST(FileDialogs, TheProposedNameIsSelectedAndTypingReplacesIt) {
-    TestApplication();
     tavrisk::test::TempDir dir;
     FileDialogOptions options{QStringLiteral("保存为"), QStringLiteral("Text files(*.txt);;All files(*.*)"),
                               QStringLiteral("txt"), qt::PathToQs(dir.Path())};
@@ -247,7 +240,6 @@ TEST(FileDialogs, TheProposedNameIsSelectedAndTypingReplacesIt) {
 // Several names typed for existing files: one that is not there is refused
 // with the dialog's own message, and the dialog stays open for a better name.
 TEST(FileDialogs, ExistingFilesRefuseATypedNameOfAMissingFile) {
-    TestApplication();
     tavrisk::test::TempDir dir;
     tavrisk::test::WriteFile(dir.File("a.txt"), "1\r\n");
     tavrisk::test::WriteFile(dir.File("b.txt"), "2\r\n");

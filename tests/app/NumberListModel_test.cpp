@@ -10,8 +10,6 @@
 namespace tavrisk::app {
 namespace {
 
-using test::TestApplication;
-
 // Records what the views of a model are told.
 struct ModelEvents {
     explicit ModelEvents(NumberListModel& model) {
@@ -26,7 +24,6 @@ struct ModelEvents {
 };
 
 TEST(NumberListModel, AnAppendOutsideABracketIsShownAtOnce) {
-    TestApplication();
     NumberListModel model;
     ModelEvents events(model);
     model.Append("02012345678");
@@ -38,7 +35,6 @@ TEST(NumberListModel, AnAppendOutsideABracketIsShownAtOnce) {
 }
 
 TEST(NumberListModel, ABracketShowsItsAppendsAsOneInsertionWhenTheOutermostCloses) {
-    TestApplication();
     NumberListModel model;
     model.Append("0101");
     ModelEvents events(model);
@@ -67,7 +63,6 @@ TEST(NumberListModel, ABracketShowsItsAppendsAsOneInsertionWhenTheOutermostClose
 }
 
 TEST(NumberListModel, ABatchClosesWhenAnErrorLeavesItsScope) {
-    TestApplication();
     NumberListModel model;
     try {
         NumberListModel::Batch batch(model);
@@ -81,7 +76,6 @@ TEST(NumberListModel, ABatchClosesWhenAnErrorLeavesItsScope) {
 }
 
 TEST(NumberListModel, ClearEmptiesTheListAndTheView) {
-    TestApplication();
     NumberListModel model;
     model.Append("0301");
     model.Append("0302");
@@ -95,7 +89,6 @@ TEST(NumberListModel, ClearEmptiesTheListAndTheView) {
 }
 
 TEST(NumberListModel, FileTextEndsEveryNumberWithCrLf) {
-    TestApplication();
     NumberListModel model;
     EXPECT_EQ(model.FileText(), "");
     model.Append("02012345678");
@@ -104,7 +97,6 @@ TEST(NumberListModel, FileTextEndsEveryNumberWithCrLf) {
 }
 
 TEST(NumberListModel, OneColumnHeadedFaxThatTheUserCannotEdit) {
-    TestApplication();
     NumberListModel model;
     model.Append("0401");
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("FAX"));

@@ -18,8 +18,6 @@
 namespace tavrisk::app {
 namespace {
 
-using test::TestApplication;
-
 // Types text key by key, as the keyboard would deliver it.
 void Type(SpinEdit& edit, const QString& text) {
     for (QChar c : text) {
@@ -45,7 +43,6 @@ struct TypingCase {
 };
 
 TEST(SpinEdit, TypingAcceptsOnlyDigitsSignsAndTheDecimalSeparator) {
-    TestApplication();
     const TypingCase cases[] = {
         {QStringLiteral("120"), QStringLiteral("120"), 0}, {QStringLiteral("+-."), QStringLiteral("+-."), 0},
         {QStringLiteral("1a2"), QStringLiteral("12"), 1},  {QStringLiteral("五 x,"), QString(), 4},
@@ -63,7 +60,6 @@ TEST(SpinEdit, TypingAcceptsOnlyDigitsSignsAndTheDecimalSeparator) {
 }
 
 TEST(SpinEdit, EnterIsRefusedAndEditingKeysWork) {
-    TestApplication();
     SpinEdit edit(1, 1000, 5);
     edit.SetText(QStringLiteral("12"));
     int refused = 0;
@@ -89,7 +85,6 @@ struct ReadCase {
 // Text that is not a whole number reads as the minimum; a whole number reads
 // as it stands, even outside the range, until the field is corrected.
 TEST(SpinEdit, ReadingTheText) {
-    TestApplication();
     const ReadCase cases[] = {
         {QStringLiteral("5"), 5},
         {QStringLiteral("2000"), 2000},
@@ -120,7 +115,6 @@ TEST(SpinEdit, ReadingTheText) {
 }
 
 TEST(SpinEdit, ValueSetByTheProgramIsBroughtIntoRange) {
-    TestApplication();
     SpinEdit edit(1, 76, 76);
     EXPECT_EQ(edit.Text(), QStringLiteral("76"));
     const std::pair<int, QString> cases[] = {{0, QStringLiteral("1")},
@@ -141,7 +135,6 @@ struct StepCase {
 };
 
 TEST(SpinEdit, ArrowsStepByOneFromTheValueReadAndStopAtTheBounds) {
-    TestApplication();
     const StepCase cases[] = {
         {QStringLiteral("5"), 1, QStringLiteral("6")},
         {QStringLiteral("999"), 2, QStringLiteral("1000")},
@@ -162,7 +155,6 @@ TEST(SpinEdit, ArrowsStepByOneFromTheValueReadAndStopAtTheBounds) {
 }
 
 TEST(SpinEdit, LeavingTheFieldCorrectsAWholeNumberOutOfRangeOnly) {
-    TestApplication();
     const std::pair<QString, QString> cases[] = {
         {QStringLiteral("2000"), QStringLiteral("1000")}, {QStringLiteral("0"), QStringLiteral("1")},
         {QStringLiteral("-5"), QStringLiteral("1")},      {QStringLiteral("500"), QStringLiteral("500")},
@@ -178,7 +170,6 @@ TEST(SpinEdit, LeavingTheFieldCorrectsAWholeNumberOutOfRangeOnly) {
 }
 
 TEST(SpinEdit, APastedHexNumberReadsAsTheSettingsFileReadsIt) {
-    TestApplication();
     SpinEdit edit(1, 1000, 5);
     QApplication::clipboard()->setText(QStringLiteral("0x10"));
     QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
@@ -212,7 +203,6 @@ protected:
         ASSERT_TRUE(window.isActiveWindow());
     }
 
-    QApplication& application_ = TestApplication();
     QWidget window_;
     SpinEdit edit_{1, 1000, 5};
     QLineEdit other_;
@@ -298,7 +288,6 @@ TEST_F(FocusedField, ItsOwnContextMenuLeavesTheTypingAsItIs) {
 // of its range whole in the window's font: the text is never scrolled, so the
 // cursor at its end stands the text's width right of the cursor at its start.
 TEST(SpinEdit, EveryIntervalShowsWholeInTheDesignWidth) {
-    TestApplication();
     QWidget strip;
     strip.setFont(SongTi());
     SpinEdit edit(1, 1000, 5, &strip);

@@ -3,14 +3,15 @@
 // read 8 s after the start).
 #include "harvest-cli/HeadlessHarvest.h"
 
+#include "tests/qtsupport/QtTestSupport.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WriteFaults.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QString>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -22,6 +23,8 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -37,32 +40,52 @@ using test::TestEngine;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "HeadlessHarvest_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (geteuid() == 0) {
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        }
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-// Runs until the harvest ends; the wait is only a guard against a hang.
+// Runs until the harvest ends, and stops handling events right there: what
+// the view does after the end (a verification page shown again with its
+// scripts on) is not the run's. The limit only guards against a hang (a run
+// takes the seconds a real run takes).
 void RunToEnd(HeadlessHarvest& harvest, const std::function<void()>& afterStart = {}) {
     QEventLoop loop;
-    harvest.OnEnd = [&loop](int) { loop.quit(); };
+    bool ended = false;
+    harvest.OnEnd = [&](int) {
+        ended = true;
+        loop.quit();
+    };
     ASSERT_TRUE(harvest.Start());
     if (afterStart) {
         afterStart();
     }
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (!ended) {
+        loop.exec();
+    }
+    harvest.OnEnd = {};
+    ASSERT_TRUE(ended) << "the run did not end within 120 s";
 }
+
+// A run over a keyword list against the engine, a page a second, its
+// standard output and error kept.
+struct EngineRun {
+    EngineRun(const TestEngine& engine, const std::string& keywordList, int pages) {
+        test::WriteFile(dir.File("keywords.txt"), keywordList);
+        options.host = engine.Host();
+        options.interval = 1;
+        options.pages = pages;
+        options.keywordFile = dir.File("keywords.txt");
+    }
+    // Runs to the end with the options as they are then.
+    HeadlessHarvest& Run() {
+        harvest = std::make_unique<HeadlessHarvest>(options, out, err);
+        RunToEnd(*harvest);
+        return *harvest;
+    }
+
+    test::TempDir dir;
+    HarvestOptions options;
+    std::ostringstream out;
+    std::ostringstream err;
+    std::unique_ptr<HeadlessHarvest> harvest;
+};
 
 const char* const kWordPath = "/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=";
 
@@ -70,40 +93,48 @@ std::string Target(const std::string& encodedWord, int pn) {
     return kWordPath + encodedWord + "&pn=" + std::to_string(pn) + "&cl=3";
 }
 
-// Waits in the event loop until done() holds; false after timeoutMs.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
-        loop.exec();
+// The pointers an exec call takes: to each string, then a null one.
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (std::string& text : strings) {
+        pointers.push_back(text.data());
     }
-    return true;
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// This test's environment; for a user's, without the web engine and platform
+// settings of the test main.
+std::vector<std::string> Environment(bool user) {
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        if (!user || (variable.rfind("QTWEBENGINE_CHROMIUM_FLAGS=", 0) != 0 &&
+                      variable.rfind("QT_QPA_PLATFORM=", 0) != 0 && variable.rfind("TAVRISK_HARVEST_DEBUG=", 0) != 0)) {
+            variables.push_back(variable);
+        }
+    }
+    return variables;
 }
 
 // tavrisk-harvest itself, run as a child with its standard output and error
-// going to files.
+// going to files; with userEnvironment, as a user would run it.
 class HarvestProgram {
 public:
-    HarvestProgram(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
+    HarvestProgram(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
+                   bool userEnvironment = false) {
         std::vector<std::string> argv = {TAVRISK_HARVEST_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> pointers;
-        pointers.reserve(argv.size() + 1);
-        for (std::string& arg : argv) {
-            pointers.push_back(arg.data());
-        }
-        pointers.push_back(nullptr);
+        std::vector<char*> pointers = Pointers(argv);
+        std::vector<std::string> variables = Environment(userEnvironment);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int error = posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ);
+        const int error =
+            posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), Pointers(variables).data());
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0) {
             pid_ = -1;
@@ -129,7 +160,7 @@ public:
     // The exit status once the program has ended by itself within timeoutMs;
     // nothing when it was still running (it is then killed) or was killed.
     std::optional<int> ExitStatus(int timeoutMs) {
-        WaitFor([this] { return !Running(); }, timeoutMs);
+        test::WaitFor([this] { return !Running(); }, timeoutMs);
         if (!status_ || !WIFEXITED(*status_)) {
             return std::nullopt;
         }
@@ -154,7 +185,6 @@ std::vector<std::string> Lines(const std::string& text) {
 class HeadlessHarvestTest : public ::testing::Test {
 protected:
     HeadlessHarvestTest() {
-        App();
         engine.AddKeyword(G("广州 服装 传真："), 5);  // more pages than the limit
         engine.AddKeyword("FAX machine", 1);          // no next-page link
         engine.AddKeyword(G("上海 电机"), 2);
@@ -209,7 +239,6 @@ TEST_F(HeadlessHarvestTest, AUtf8ListSearchesItsGbkWords) {
 // to show it, and then reads what it shows). The run goes through every
 // keyword, keeps what it found and finishes normally.
 TEST(HeadlessHarvestBadAnswers, NoAnswerOfTheEngineHaltsOrStallsTheRun) {
-    App();
     TestEngine engine;
     engine.AddKeyword("good", 1);
     const std::vector<std::pair<std::string, TestEngine::BadAnswer>> bad = {
@@ -222,22 +251,13 @@ TEST(HeadlessHarvestBadAnswers, NoAnswerOfTheEngineHaltsOrStallsTheRun) {
         engine.AnswerBadly(word, how);
         list += word + "\r\n";
     }
-    test::TempDir dir;
-    test::WriteFile(dir.File("keywords.txt"), list);
-    HarvestOptions options;
-    options.host = engine.Host();
-    options.interval = 1;
-    options.pages = 1;
-    options.dedupe = true;
-    options.keywordFile = dir.File("keywords.txt");
-    options.output = dir.File("numbers.txt");
-    std::ostringstream out;
-    std::ostringstream err;
-    HeadlessHarvest harvest(options, out, err);
-    RunToEnd(harvest);
+    EngineRun run(engine, list, 1);
+    run.options.dedupe = true;
+    run.options.output = run.dir.File("numbers.txt");
+    HeadlessHarvest& harvest = run.Run();
 
-    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
-    EXPECT_THAT(err.str(), HasSubstr("搜索已经结束！"));
+    EXPECT_EQ(harvest.ExitCode(), 0) << run.err.str();
+    EXPECT_THAT(run.err.str(), HasSubstr("搜索已经结束！"));
     std::vector<std::string> words;  // a redirect loop repeats its request
     for (const auto& target : engine.Requests()) {
         const std::string word = test::QueryParameter(target, "word");
@@ -247,13 +267,13 @@ TEST(HeadlessHarvestBadAnswers, NoAnswerOfTheEngineHaltsOrStallsTheRun) {
     }
     EXPECT_THAT(words, ElementsAreArray({"good", "empty", "notgbk", "loop", "silent", "huge"}));
     const std::vector<std::string> good = TestEngine::NumbersOn(1, 0);
-    const std::vector<std::string> lines = Lines(out.str());
-    ASSERT_GE(lines.size(), good.size()) << err.str();
+    const std::vector<std::string> lines = Lines(run.out.str());
+    ASSERT_GE(lines.size(), good.size()) << run.err.str();
     EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 2), ElementsAreArray(good));
     for (const auto& line : lines) {
         EXPECT_TRUE(line == good[0] || line == good[1] || line == TestEngine::BadPageNumber()) << line;
     }
-    EXPECT_EQ(test::ReadFile(options.output).find(good[0] + "\r\n" + good[1] + "\r\n"), 0U);
+    EXPECT_EQ(test::ReadFile(run.options.output).find(good[0] + "\r\n" + good[1] + "\r\n"), 0U);
 }
 
 // Pages that fight the run, one keyword each, then a good keyword of two
@@ -262,7 +282,6 @@ TEST(HeadlessHarvestBadAnswers, NoAnswerOfTheEngineHaltsOrStallsTheRun) {
 // host the view was taken to is read or followed, a forged innerText is not
 // read, and the page's console reaches neither standard error nor Qt's log.
 TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
-    App();
     std::string qtLog;
     static std::string* log = nullptr;
     log = &qtLog;
@@ -285,21 +304,12 @@ TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
     }
     engine.AddKeyword("good", 2);
     list += "good\r\n";
-    test::TempDir dir;
-    test::WriteFile(dir.File("keywords.txt"), list);
-    HarvestOptions options;
-    options.host = engine.Host();
-    options.interval = 1;
-    options.pages = 2;
-    options.tsv = true;
-    options.keywordFile = dir.File("keywords.txt");
-    std::ostringstream out;
-    std::ostringstream err;
-    HeadlessHarvest harvest(options, out, err);
-    RunToEnd(harvest);
+    EngineRun run(engine, list, 2);
+    run.options.tsv = true;
+    HeadlessHarvest& harvest = run.Run();
     qInstallMessageHandler(previous);
 
-    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    EXPECT_EQ(harvest.ExitCode(), 0) << run.err.str();
     std::vector<std::string> expectedRequests;
     expectedRequests.reserve(hostile.size() + 2);
     for (const auto& [word, how] : hostile) {
@@ -330,7 +340,7 @@ TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
     add(9, "good", 0);
     add(9, "good", 10);
     std::vector<std::string> rows;
-    for (const std::string& row : Lines(out.str())) {
+    for (const std::string& row : Lines(run.out.str())) {
         // The refresh page's own numbers are read when the tick comes before
         // the view has followed its refresh; they are its own either way.
         if (row.find("\trefresh\t0\t") == std::string::npos) {
@@ -338,11 +348,11 @@ TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
         }
     }
     EXPECT_THAT(rows, ElementsAreArray(expected));
-    EXPECT_THAT(out.str(), ::testing::Not(HasSubstr(TestEngine::ElsewhereNumber())));
-    EXPECT_THAT(out.str(), ::testing::Not(HasSubstr(TestEngine::ForgedNumber())));
-    EXPECT_THAT(err.str(), HasSubstr("搜索已经结束！"));
-    EXPECT_THAT(err.str(), ::testing::Not(HasSubstr(TestEngine::ConsoleMarker())));
-    EXPECT_EQ(err.str().find('\x1b'), std::string::npos);
+    EXPECT_THAT(run.out.str(), ::testing::Not(HasSubstr(TestEngine::ElsewhereNumber())));
+    EXPECT_THAT(run.out.str(), ::testing::Not(HasSubstr(TestEngine::ForgedNumber())));
+    EXPECT_THAT(run.err.str(), HasSubstr("搜索已经结束！"));
+    EXPECT_THAT(run.err.str(), ::testing::Not(HasSubstr(TestEngine::ConsoleMarker())));
+    EXPECT_EQ(run.err.str().find('\x1b'), std::string::npos);
     EXPECT_THAT(qtLog, ::testing::Not(HasSubstr(TestEngine::ConsoleMarker())));
 }
 
@@ -358,41 +368,9 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::vector<std::string>& args, const test::TempDir& dir) {
     const std::string outPath = dir.File("program.out");
     const std::string errPath = dir.File("program.err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> argStrings = {TAVRISK_HARVEST_PROGRAM};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    argv.reserve(argStrings.size() + 1);
-    for (std::string& arg : argStrings) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string variable = *entry;
-        if (variable.rfind("QTWEBENGINE_CHROMIUM_FLAGS=", 0) != 0 && variable.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-            variable.rfind("TAVRISK_HARVEST_DEBUG=", 0) != 0) {
-            envStrings.push_back(variable);
-        }
-    }
-    std::vector<char*> envp;
-    envp.reserve(envStrings.size() + 1);
-    for (std::string& variable : envStrings) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
+    HarvestProgram program(args, outPath, errPath, true);
     ProgramRun run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            run.status = WEXITSTATUS(status);
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    run.status = program.ExitStatus(120000).value_or(-1);
     run.out = test::ReadFile(outPath);
     run.err = test::ReadFile(errPath);
     return run;
@@ -449,12 +427,26 @@ TEST_F(HeadlessHarvestTest, AVerificationPageStopsTheRunWithTheStartThatResumesI
     EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("搜索已经结束！")));
 }
 
+// A command line and what parsing it gives.
+struct ArgumentsCase {
+    std::vector<std::string> args;
+    HarvestArgs result;
+};
+
+// Each command line parses to its result, with a message exactly when it is
+// refused.
+void ExpectParsed(const std::vector<ArgumentsCase>& cases) {
+    for (const ArgumentsCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        HarvestOptions options;
+        std::ostringstream err;
+        EXPECT_EQ(ParseHarvestArguments(c.args, options, err), c.result);
+        EXPECT_EQ(err.str().empty(), c.result != HarvestArgs::Invalid);
+    }
+}
+
 TEST(HarvestArguments, OptionsAndTheirErrors) {
-    struct Case {
-        std::vector<std::string> args;
-        HarvestArgs result;
-    };
-    const Case cases[] = {
+    const std::vector<ArgumentsCase> cases = {
         {{"k.txt"}, HarvestArgs::Run},
         {{"--help"}, HarvestArgs::Help},
         {{"--interval", "1000", "--pages", "1", "--start", "-3", "--dedupe", "-o", "n.txt", "--host", "h:8", "k.txt"},
@@ -471,13 +463,7 @@ TEST(HarvestArguments, OptionsAndTheirErrors) {
         {{"--verbose", "k.txt"}, HarvestArgs::Invalid},
         {{"--tsv", "k.txt"}, HarvestArgs::Run},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.args));
-        HarvestOptions options;
-        std::ostringstream err;
-        EXPECT_EQ(ParseHarvestArguments(c.args, options, err), c.result);
-        EXPECT_EQ(err.str().empty(), c.result != HarvestArgs::Invalid);
-    }
+    ExpectParsed(cases);
     HarvestOptions options;
     std::ostringstream err;
     ASSERT_EQ(ParseHarvestArguments({"--interval", "7", "--pages", "3", "--start", "x", "--dedupe", "-o", "n.txt",
@@ -494,7 +480,6 @@ TEST(HarvestArguments, OptionsAndTheirErrors) {
 }
 
 TEST(HarvestStart, ErrorsBeforeTheRunEndIt) {
-    App();
     test::TempDir dir;
     test::WriteFile(dir.File("empty.txt"), "");
     struct Case {
@@ -548,7 +533,7 @@ TEST_F(HeadlessHarvestTest, ASecondCtrlCOrASigtermEndsTheProgramAtOnce) {
             {"--host", engine.Host(), "--interval", "1000", "--pages", "3", "-o", options.output, options.keywordFile},
             outPath, errPath);
         // The first tick, 8 s after the start, reads page 1 and asks for page 2.
-        ASSERT_TRUE(WaitFor(
+        ASSERT_TRUE(test::WaitFor(
             [&] { return Lines(test::ReadFile(outPath)).size() == 2 && engine.Requests().size() == requested + 2; },
             60000))
             << test::ReadFile(errPath);
@@ -556,8 +541,8 @@ TEST_F(HeadlessHarvestTest, ASecondCtrlCOrASigtermEndsTheProgramAtOnce) {
             program.Signal(sequence[i]);
             if (i + 1 < sequence.size()) {
                 // The first Ctrl+C is Stop: the run waits for its tick.
-                ASSERT_TRUE(
-                    WaitFor([&] { return test::ReadFile(errPath).find("终止搜索...") != std::string::npos; }, 30000));
+                ASSERT_TRUE(test::WaitFor(
+                    [&] { return test::ReadFile(errPath).find("终止搜索...") != std::string::npos; }, 30000));
                 EXPECT_TRUE(program.Running());
             }
         }
@@ -697,25 +682,15 @@ TEST_F(HeadlessHarvestTest, ARunNoneOfWhosePagesCouldBeLoadedFails) {
 }
 
 TEST(HeadlessHarvestBadAnswers, TheLastLineCountsThePagesThatCouldNotBeLoaded) {
-    App();
     TestEngine engine;
     engine.AddKeyword("good", 1);
     engine.AddKeyword("late", 1);
     engine.AnswerBadly("silent", TestEngine::BadAnswer::NoAnswer);
     engine.AnswerBadly("loop", TestEngine::BadAnswer::RedirectLoop);
-    test::TempDir dir;
-    test::WriteFile(dir.File("keywords.txt"), "good\r\nsilent\r\nloop\r\nlate\r\n");
-    HarvestOptions options;
-    options.host = engine.Host();
-    options.interval = 1;
-    options.pages = 1;
-    options.keywordFile = dir.File("keywords.txt");
-    std::ostringstream out;
-    std::ostringstream err;
-    HeadlessHarvest harvest(options, out, err);
-    RunToEnd(harvest);
+    EngineRun run(engine, "good\r\nsilent\r\nloop\r\nlate\r\n", 1);
+    HeadlessHarvest& harvest = run.Run();
     EXPECT_EQ(harvest.ExitCode(), 0);
-    EXPECT_EQ(Lines(err.str()).back(), "搜索已经结束！ 4 numbers found, 2 pages could not be loaded");
+    EXPECT_EQ(Lines(run.err.str()).back(), "搜索已经结束！ 4 numbers found, 2 pages could not be loaded");
 }
 
 // Every form the engine has written its result pages in pages on: the 2019
@@ -723,7 +698,6 @@ TEST(HeadlessHarvestBadAnswers, TheLastLineCountsThePagesThatCouldNotBeLoaded) {
 // the page's style, and a keyword holding the verification words, whose
 // result pages repeat them in title and text.
 TEST(HeadlessHarvestForms, PagingGoesOnOnEveryResultForm) {
-    App();
     TestEngine engine;
     const std::string verifyWords = G("请完成验证 传真");
     const std::vector<std::pair<std::string, TestEngine::PageForm>> words = {
@@ -739,19 +713,10 @@ TEST(HeadlessHarvestForms, PagingGoesOnOnEveryResultForm) {
         engine.ServeForm(word, form);
         list += word + "\r\n";
     }
-    test::TempDir dir;
-    test::WriteFile(dir.File("keywords.txt"), list);
-    HarvestOptions options;
-    options.host = engine.Host();
-    options.interval = 1;
-    options.pages = 3;
-    options.keywordFile = dir.File("keywords.txt");
-    std::ostringstream out;
-    std::ostringstream err;
-    HeadlessHarvest harvest(options, out, err);
-    RunToEnd(harvest);
+    EngineRun run(engine, list, 3);
+    HeadlessHarvest& harvest = run.Run();
 
-    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    EXPECT_EQ(harvest.ExitCode(), 0) << run.err.str();
     std::vector<std::string> expected;
     std::vector<std::string> numbers;
     const std::vector<std::string> encoded = {"plain", "%C7%EB%CD%EA%B3%C9%D1%E9%D6%A4+%B4%AB%D5%E6", "y2019", "y2026",
@@ -765,15 +730,14 @@ TEST(HeadlessHarvestForms, PagingGoesOnOnEveryResultForm) {
         }
     }
     EXPECT_THAT(engine.Requests(), ElementsAreArray(expected));
-    EXPECT_THAT(Lines(out.str()), ElementsAreArray(numbers));
-    EXPECT_THAT(err.str(), HasSubstr("搜索已经结束！ 30 numbers found"));
+    EXPECT_THAT(Lines(run.out.str()), ElementsAreArray(numbers));
+    EXPECT_THAT(run.err.str(), HasSubstr("搜索已经结束！ 30 numbers found"));
 }
 
 // The verification page as the engine sends it since 2023 (HTTP 200 at the
 // query's own address, only its title tells) and the drawn puzzle's text stop
 // the run where it was, as the redirection to the puzzle does.
 TEST(HeadlessHarvestForms, TheVerificationFormsStopTheRun) {
-    App();
     for (const auto form : {TestEngine::VerificationForm::Page200, TestEngine::VerificationForm::DrawnPuzzle}) {
         SCOPED_TRACE(form == TestEngine::VerificationForm::Page200 ? "HTTP 200 page" : "drawn puzzle");
         TestEngine engine;
@@ -783,35 +747,22 @@ TEST(HeadlessHarvestForms, TheVerificationFormsStopTheRun) {
         engine.ServeForm("second", TestEngine::PageForm::Link2026Fresh);
         engine.RequireVerificationAfter(2);
         engine.SetVerificationForm(form);
-        test::TempDir dir;
-        test::WriteFile(dir.File("keywords.txt"), "first\r\nsecond\r\n");
-        HarvestOptions options;
-        options.host = engine.Host();
-        options.interval = 1;
-        options.pages = 2;
-        options.keywordFile = dir.File("keywords.txt");
-        std::ostringstream out;
-        std::ostringstream err;
-        HeadlessHarvest harvest(options, out, err);
-        RunToEnd(harvest);
+        EngineRun run(engine, "first\r\nsecond\r\n", 2);
+        HeadlessHarvest& harvest = run.Run();
 
-        EXPECT_EQ(harvest.ExitCode(), kExitVerification) << err.str();
+        EXPECT_EQ(harvest.ExitCode(), kExitVerification) << run.err.str();
         EXPECT_THAT(engine.Requests(),
                     ElementsAreArray({Target("first", 0), Target("first", 10), Target("second", 0)}));
-        EXPECT_THAT(err.str(), HasSubstr("verification at keyword 2 of 2 (second), page 1; 4 numbers found"));
-        EXPECT_THAT(err.str(), HasSubstr("resume with --start 1"));
-        EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("搜索已经结束！")));
+        EXPECT_THAT(run.err.str(), HasSubstr("verification at keyword 2 of 2 (second), page 1; 4 numbers found"));
+        EXPECT_THAT(run.err.str(), HasSubstr("resume with --start 1"));
+        EXPECT_THAT(run.err.str(), ::testing::Not(HasSubstr("搜索已经结束！")));
     }
 }
 
 // --- The engine's address and the self-check --------------------------------------
 
 TEST(HarvestArguments, TheQueryAddressAndTheCheck) {
-    struct Case {
-        std::vector<std::string> args;
-        HarvestArgs result;
-    };
-    const Case cases[] = {
+    const std::vector<ArgumentsCase> cases = {
         {{"--url-template", "https://{host}/s?wd={word}&pn={pn}", "k.txt"}, HarvestArgs::Run},
         {{"--url-template", "https://evil.example/s?wd={word}&pn={pn}", "k.txt"}, HarvestArgs::Invalid},
         {{"--url-template"}, HarvestArgs::Invalid},
@@ -820,13 +771,7 @@ TEST(HarvestArguments, TheQueryAddressAndTheCheck) {
         {{"--check"}, HarvestArgs::Invalid},
         {{"--check", "a", "k.txt"}, HarvestArgs::Invalid},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.args));
-        HarvestOptions options;
-        std::ostringstream err;
-        EXPECT_EQ(ParseHarvestArguments(c.args, options, err), c.result);
-        EXPECT_EQ(err.str().empty(), c.result != HarvestArgs::Invalid);
-    }
+    ExpectParsed(cases);
     HarvestOptions options;
     std::ostringstream err;
     ASSERT_EQ(ParseHarvestArguments({"--check", "广州 传真：", "--url-template", "http://{host}/s?pn={pn}&wd={word}"},
@@ -883,7 +828,6 @@ TEST(HarvestCheck, TheReportAndItsExitStatus) {
 // Through the real web view against the test engine: what a user sees when
 // trying the engine before a long search.
 TEST(HarvestCheck, AgainstTheEnginesForms) {
-    App();
     TestEngine engine;
     engine.AddKeyword(G("广州 传真"), 3);
     engine.ServeForm(G("广州 传真"), TestEngine::PageForm::Link2026Fresh);
@@ -920,26 +864,16 @@ TEST(HarvestCheck, AgainstTheEnginesForms) {
 }
 
 TEST(HeadlessHarvestForms, AnotherQueryAddressServesTheRun) {
-    App();
     TestEngine engine;
     engine.AddKeyword("fax", 5);
     engine.ServeForm("fax", TestEngine::PageForm::Link2026);
-    test::TempDir dir;
-    test::WriteFile(dir.File("keywords.txt"), "fax\r\n");
-    HarvestOptions options;
-    options.host = engine.Host();
-    options.interval = 1;
-    options.pages = 2;
-    options.keywordFile = dir.File("keywords.txt");
-    options.urlTemplate = "http://{host}/baidu?word={word}&pn={pn}&ie=gb2312";
-    std::ostringstream out;
-    std::ostringstream err;
-    HeadlessHarvest harvest(options, out, err);
-    RunToEnd(harvest);
-    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    EngineRun run(engine, "fax\r\n", 2);
+    run.options.urlTemplate = "http://{host}/baidu?word={word}&pn={pn}&ie=gb2312";
+    HeadlessHarvest& harvest = run.Run();
+    EXPECT_EQ(harvest.ExitCode(), 0) << run.err.str();
     EXPECT_THAT(engine.Requests(),
                 ElementsAreArray({"/baidu?word=fax&pn=0&ie=gb2312", "/baidu?word=fax&pn=10&ie=gb2312"}));
-    EXPECT_EQ(Lines(out.str()).size(), 4U);
+    EXPECT_EQ(Lines(run.out.str()).size(), 4U);
 }
 
 }  // namespace

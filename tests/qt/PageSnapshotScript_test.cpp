@@ -4,12 +4,10 @@
 // isolated one.
 #include "qt/PageSnapshotScript.h"
 
+#include "tests/qtsupport/QtTestSupport.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestSupport.h"
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -17,8 +15,9 @@
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace tavrisk::qt {
@@ -26,21 +25,7 @@ namespace {
 
 using test::G;
 using test::TestEngine;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "PageSnapshotScript_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (geteuid() == 0) {
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        }
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+using test::WaitFor;
 
 struct Setting {
     const char* name;
@@ -53,8 +38,11 @@ const Setting kSettings[] = {
     {"page scripts off, application world", false, QWebEngineScript::ApplicationWorld},
 };
 
-// A view of its own; each load and each script answer is waited for in an
-// event loop (the timeouts only guard against a hang).
+// How long a page or a script answer may take (a guard against a hang).
+constexpr int kPageMs = 30000;
+
+// A view of its own; each load and each script answer is waited for in the
+// event loop.
 class ScriptView {
 public:
     explicit ScriptView(const Setting& setting) : setting_(setting) {
@@ -64,46 +52,36 @@ public:
     }
 
     bool Load(const QUrl& url) {
-        QEventLoop loop;
-        bool ok = false;
-        const auto done = QObject::connect(&view_, &QWebEngineView::loadFinished, &loop, [&](bool success) {
-            ok = success;
-            loop.quit();
-        });
-        view_.load(url);
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        loop.exec();
-        QObject::disconnect(done);
-        return ok;
+        return Loaded([&] { view_.load(url); });
     }
 
     bool SetHtml(const std::string& gbkHtml, const QUrl& base) {
-        QEventLoop loop;
-        bool ok = false;
-        const auto done = QObject::connect(&view_, &QWebEngineView::loadFinished, &loop, [&](bool success) {
-            ok = success;
-            loop.quit();
+        return Loaded([&] {
+            view_.setContent(QByteArray::fromStdString(gbkHtml), QStringLiteral("text/html;charset=GBK"), base);
         });
-        view_.setContent(QByteArray::fromStdString(gbkHtml), QStringLiteral("text/html;charset=GBK"), base);
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        loop.exec();
-        QObject::disconnect(done);
-        return ok;
     }
 
     PageSnapshot Snapshot() {
-        QEventLoop loop;
-        QVariant answer;
-        view_.page()->runJavaScript(PageSnapshotScript(), setting_.world, [&](const QVariant& result) {
-            answer = result;
-            loop.quit();
-        });
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        loop.exec();
-        return PageSnapshotFromScript(answer);
+        std::optional<QVariant> answer;
+        view_.page()->runJavaScript(PageSnapshotScript(), setting_.world,
+                                    [&](const QVariant& result) { answer = result; });
+        EXPECT_TRUE(WaitFor([&] { return answer.has_value(); }, kPageMs)) << "the script did not answer";
+        return PageSnapshotFromScript(answer.value_or(QVariant()));
     }
 
 private:
+    // Starts a load and handles events until it has finished; whether it
+    // succeeded.
+    bool Loaded(const std::function<void()>& start) {
+        std::optional<bool> finished;
+        const auto done =
+            QObject::connect(&view_, &QWebEngineView::loadFinished, [&](bool success) { finished = success; });
+        start();
+        EXPECT_TRUE(WaitFor([&] { return finished.has_value(); }, kPageMs)) << "the page did not finish loading";
+        QObject::disconnect(done);
+        return finished.value_or(false);
+    }
+
     Setting setting_;
     QWebEngineView view_;
 };
@@ -121,7 +99,6 @@ const char* Name(NextPageLink link) {
 }
 
 TEST(PageSnapshotScript, TheNextLinkOfEveryResultPageForm) {
-    App();
     TestEngine engine;
     const struct {
         const char* word;
@@ -181,7 +158,6 @@ TEST(PageSnapshotScript, TheNextLinkOfEveryResultPageForm) {
 // Anchors that read like a next link but are none, and the blanks and signs
 // a next link may have.
 TEST(PageSnapshotScript, OnlyALinkToAFurtherResultPageOfTheSameHostCounts) {
-    App();
     struct Case {
         const char* name;
         std::string body;

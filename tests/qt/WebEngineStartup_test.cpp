@@ -1,11 +1,11 @@
 #include "qt/WebEngineStartup.h"
 
 #include "qt/WebViewPage.h"
+#include "tests/qtsupport/QtTestSupport.h"
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
+#include <QByteArray>
 #include <QWidget>
+#include <QtGlobal>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,24 +18,6 @@
 
 namespace tavrisk::qt {
 namespace {
-
-// The engine reads its flags once, when it starts: the program's start-up
-// settings go in before the application is made.
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "WebEngineLocale_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (geteuid() == 0) {
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        }
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-        UseChineseWebEngineLocale();
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 class FlagsRestored {
 public:
@@ -81,27 +63,22 @@ int ClosedPort() {
     return ntohs(address.sin_port);
 }
 
+// The engine reads its flags once, when it starts: this program's engine was
+// started by the Qt tests' main after the same start-up call the programs
+// make, so its pages speak the language that call chose. (The test above
+// puts the variable back as it found it.)
+//
 // An engine that cannot be reached. While the run reads pages their scripts
 // are off, and the browser's own error page, which is drawn by script, stays
 // blank: the view says in Chinese what happened, until the next page is asked for.
 TEST(WebEngineStartup, AnUnreachableAddressIsToldInChinese) {
-    App();
     QWidget host;
     host.resize(640, 480);
     host.show();
     WebViewPage view(&host);
     const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
     view.Navigate(url);
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!view.FailureNotice().isEmpty()) {
-            loop.quit();
-        }
-    });
-    poll.start(50);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // a guard against a hang only
-    loop.exec();
+    test::WaitFor([&] { return !view.FailureNotice().isEmpty(); }, 60000);  // the limit only guards against a hang
 
     const QString notice = view.FailureNotice();
     ASSERT_FALSE(notice.isEmpty()) << "no notice came for " << url;

@@ -3,13 +3,10 @@
 #include "harvest/QueryUrl.h"
 #include "platform/Error.h"
 #include "tests/support/TestEngine.h"
+#include "tests/qtsupport/QtTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPointer>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
@@ -28,25 +25,11 @@ namespace tavrisk::qt {
 namespace {
 
 using test::G;
+using test::Settle;
 using test::TestEngine;
+using test::WaitFor;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "WebViewPage_test";
-    static char* argv[] = {name, nullptr};
-    // Never torn down among the statics at exit.
-    static QApplication* app = [] {
-        if (geteuid() == 0) {
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        }
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 TEST(WebViewPage, BrowserTextBecomesGbkWithCrLf) {
     struct Case {
@@ -89,7 +72,6 @@ TEST(WebViewPage, ControlCharactersOfAPageAreEscapedForTheTerminal) {
 }
 
 TEST(WebViewPage, TheEngineStartsOnlyWithTheFirstPage) {
-    App();
     QWidget host;
     WebViewPage view(&host);
     EXPECT_EQ(view.View(), nullptr);
@@ -99,28 +81,9 @@ TEST(WebViewPage, TheEngineStartsOnlyWithTheFirstPage) {
     EXPECT_EQ(view.View(), nullptr);
 }
 
-// Waits in the event loop until done() holds, at most timeoutMs (a guard
-// against a hang; real pages load in well under a second here).
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > timeoutMs) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-// Lets the view run for ms, for what might still come.
-void Settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+// How long a page may take to show (a guard against a hang; real pages load
+// in well under a second here).
+constexpr int kPageMs = 20000;
 
 // Every message that reaches Qt's message handler while it lives.
 class QtMessages {
@@ -167,19 +130,22 @@ protected:
     }
     // Waits for a current snapshot holding text.
     bool WaitForText(const std::string& text) {
-        return WaitFor([&] {
-            const PageSnapshot page = view.Snapshot();
-            return page.Current && page.Text.find(text) != std::string::npos;
-        });
+        return WaitFor(
+            [&] {
+                const PageSnapshot page = view.Snapshot();
+                return page.Current && page.Text.find(text) != std::string::npos;
+            },
+            kPageMs);
     }
     bool WaitForTitle(const std::string& title) {
-        return WaitFor([&] {
-            const PageSnapshot page = view.Snapshot();
-            return page.Current && page.Title == title;
-        });
+        return WaitFor(
+            [&] {
+                const PageSnapshot page = view.Snapshot();
+                return page.Current && page.Title == title;
+            },
+            kPageMs);
     }
 
-    QApplication& app = App();  // before any widget
     TestEngine engine;
     QWidget host;
     WebViewPage view{&host};
@@ -255,7 +221,7 @@ TEST_F(WebViewPageTest, APageScriptCannotShowBoxesForgeTextLeaveOrSpeak) {
         view.AllowPageScripts();
         ASSERT_TRUE(WaitForTitle(c.titleWithScripts));
         if (c.how == TestEngine::BadAnswer::ConsoleEscape) {
-            ASSERT_TRUE(WaitFor([&console] { return !console.empty(); }));
+            ASSERT_TRUE(WaitFor([&console] { return !console.empty(); }, kPageMs));
         }
         if (c.how == TestEngine::BadAnswer::FakeInnerText) {
             Settle(300);
@@ -298,7 +264,7 @@ TEST_F(WebViewPageTest, ARendererThatHangsOrDiesIsReplacedAtTheNextPage) {
             ASSERT_GT(pid, 0);
             ::kill(static_cast<pid_t>(pid), SIGKILL);
         }
-        ASSERT_TRUE(WaitFor([this] { return view.Unresponsive(); }));
+        ASSERT_TRUE(WaitFor([this] { return view.Unresponsive(); }, kPageMs));
         const QPointer<QWebEngineView> given = view.View();
         view.Navigate(Url("one", 10));
         EXPECT_TRUE(given.isNull());
