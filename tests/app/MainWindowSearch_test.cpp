@@ -58,9 +58,9 @@ public:
     std::vector<InterfaceAddress> Interfaces() override { return interfaces; }
 };
 
-class SearchCommandsTest : public ::testing::Test {
+class MainWindowSearchTest : public ::testing::Test {
 protected:
-    SearchCommandsTest() {
+    MainWindowSearchTest() {
         form.Places = PortablePlaces(dir.Path() + "/");
         form.SettingsFileName = "tavrisk.ini";
         form.Session().Resolver = &resolver;
@@ -106,7 +106,7 @@ protected:
     BoxesOverride useBoxes{boxes};
 };
 
-TEST_F(SearchCommandsTest, OffLineShowsTheInformationBox) {
+TEST_F(MainWindowSearchTest, OffLineShowsTheInformationBox) {
     resolver.address = "127.0.0.1";
     const QString before = Panel(6);
     form.N2Click();
@@ -117,7 +117,7 @@ TEST_F(SearchCommandsTest, OffLineShowsTheInformationBox) {
     EXPECT_TRUE(form.SpeedButton2->isEnabled());
 }
 
-TEST_F(SearchCommandsTest, AHostNameOnLoopbackSearchesWhileAnInterfaceIsOnLine) {
+TEST_F(MainWindowSearchTest, AHostNameOnLoopbackSearchesWhileAnInterfaceIsOnLine) {
     resolver.address = "127.0.0.1";
     InterfaceAddress eth0{};
     inet_pton(AF_INET, "192.0.2.2", &eth0.Address);
@@ -130,14 +130,14 @@ TEST_F(SearchCommandsTest, AHostNameOnLoopbackSearchesWhileAnInterfaceIsOnLine) 
     EXPECT_EQ(boxes.asked[0].kind, QStringLiteral("input"));
 }
 
-TEST_F(SearchCommandsTest, AnEmptyListGoesToTheStandardErrorBox) {
+TEST_F(MainWindowSearchTest, AnEmptyListGoesToTheStandardErrorBox) {
     form.N2Click();
     ASSERT_EQ(boxes.asked.size(), 1U);
     EXPECT_EQ(boxes.asked[0].kind, QStringLiteral("error"));
     EXPECT_EQ(boxes.asked[0].text, QStringLiteral("请先导入关键字列表文件."));
 }
 
-TEST_F(SearchCommandsTest, ThePromptAndAnEntryThatIsNotANumber) {
+TEST_F(MainWindowSearchTest, ThePromptAndAnEntryThatIsNotANumber) {
     form.KeywordList.Add("a");
     form.KeywordList.Add("b");
     form.NextKeywordIndex = 1;
@@ -156,7 +156,7 @@ TEST_F(SearchCommandsTest, ThePromptAndAnEntryThatIsNotANumber) {
     EXPECT_FALSE(form.Session().Timer1.Enabled());
 }
 
-TEST_F(SearchCommandsTest, CancellingThePromptChangesNothing) {
+TEST_F(MainWindowSearchTest, CancellingThePromptChangesNothing) {
     form.KeywordList.Add("a");
     boxes.inputs.push_back(std::nullopt);
     form.N2Click();
@@ -165,7 +165,7 @@ TEST_F(SearchCommandsTest, CancellingThePromptChangesNothing) {
     EXPECT_TRUE(form.SpeedButton2->isEnabled());
 }
 
-TEST_F(SearchCommandsTest, BeyondTheEndShowsThePlainBoxAndStartsAtTheFirstKeyword) {
+TEST_F(MainWindowSearchTest, BeyondTheEndShowsThePlainBoxAndStartsAtTheFirstKeyword) {
     form.KeywordList.Add("a");
     form.KeywordList.Add("b");
     form.Session().Run.StopRequested = true;
@@ -192,7 +192,7 @@ TEST_F(SearchCommandsTest, BeyondTheEndShowsThePlainBoxAndStartsAtTheFirstKeywor
 // A journal that cannot be written is noted in the run's status panel, once
 // a run, with the reason in the panel's tip: no box, so the ticks and the
 // finish (its message and the progress write) go on as before.
-TEST_F(SearchCommandsTest, AJournalThatCannotBeWrittenIsNotedWithoutABoxAndTheRunGoesOn) {
+TEST_F(MainWindowSearchTest, AJournalThatCannotBeWrittenIsNotedWithoutABoxAndTheRunGoesOn) {
     TestEngine engine;
     engine.AddKeyword("a", 1);
     engine.AddKeyword("b", 1);
@@ -239,7 +239,7 @@ TEST_F(SearchCommandsTest, AJournalThatCannotBeWrittenIsNotedWithoutABoxAndTheRu
 
 // Pasted "0x10" is 16 seconds for the run's ticks, its auto-save count and
 // the settings file alike.
-TEST_F(SearchCommandsTest, TheIntervalFieldReadsTheSameForTheRunAndTheSettingsFile) {
+TEST_F(MainWindowSearchTest, TheIntervalFieldReadsTheSameForTheRunAndTheSettingsFile) {
     TestEngine engine;
     engine.AddKeyword("a", 1);
     engine.AddKeyword("b", 1);
@@ -260,7 +260,7 @@ TEST_F(SearchCommandsTest, TheIntervalFieldReadsTheSameForTheRunAndTheSettingsFi
     EXPECT_THAT(tavrisk::test::ReadFile(dir.File("tavrisk.ini")), HasSubstr("speed=16\r\n"));
 }
 
-TEST_F(SearchCommandsTest, StopWithNoRun) {
+TEST_F(MainWindowSearchTest, StopWithNoRun) {
     form.N3Click();
     EXPECT_EQ(Panel(6), QStringLiteral("终止搜索..."));
     EXPECT_TRUE(form.Session().Run.StopRequested);
@@ -268,7 +268,7 @@ TEST_F(SearchCommandsTest, StopWithNoRun) {
     EXPECT_FALSE(form.SpeedButton3->isEnabled());
 }
 
-TEST_F(SearchCommandsTest, AWholeRunWithTheWebView) {
+TEST_F(MainWindowSearchTest, AWholeRunWithTheWebView) {
     TestEngine engine;
     engine.AddKeyword(G("广州 服装 传真："), 5);  // more pages than the limit
     engine.AddKeyword("FAX machine", 1);          // no next-page link
@@ -328,7 +328,7 @@ TEST_F(SearchCommandsTest, AWholeRunWithTheWebView) {
     EXPECT_EQ(form.NextKeywordIndex, 3);
 }
 
-TEST_F(SearchCommandsTest, TheEnginesVerificationPageEndsTheRunInItsPlace) {
+TEST_F(MainWindowSearchTest, TheEnginesVerificationPageEndsTheRunInItsPlace) {
     TestEngine engine;
     engine.AddKeyword("a", 3);
     engine.AddKeyword("b", 3);
@@ -352,7 +352,7 @@ TEST_F(SearchCommandsTest, TheEnginesVerificationPageEndsTheRunInItsPlace) {
 
 // The verification page answered with HTTP 200 at the query's own address,
 // and the drawn puzzle's text, after a first result page of today's form.
-TEST_F(SearchCommandsTest, TodaysVerificationPagesEndTheRunInItsPlace) {
+TEST_F(MainWindowSearchTest, TodaysVerificationPagesEndTheRunInItsPlace) {
     for (const auto form_ : {TestEngine::VerificationForm::Page200, TestEngine::VerificationForm::DrawnPuzzle}) {
         SCOPED_TRACE(form_ == TestEngine::VerificationForm::Page200 ? "HTTP 200 page" : "drawn puzzle");
         TestEngine engine;
@@ -388,7 +388,7 @@ TEST_F(SearchCommandsTest, TodaysVerificationPagesEndTheRunInItsPlace) {
 // keyword, and the progress counts both. A dialog of a page shown with its
 // scripts on (the verification page left to the user) is answered unseen and
 // told in panel 6.
-TEST_F(SearchCommandsTest, APagesDialogBoxesNeitherShowNorEndTheRun) {
+TEST_F(MainWindowSearchTest, APagesDialogBoxesNeitherShowNorEndTheRun) {
     TestEngine engine;
     engine.AddKeyword("dialogs", 1);
     engine.AnswerBadly("dialogs", TestEngine::BadAnswer::Dialogs);
