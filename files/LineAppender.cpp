@@ -14,27 +14,25 @@ LineAppender::~LineAppender() {
 
 bool LineAppender::Open(const std::string& path) {
     Close();
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    fd_ = FileDescriptor(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (!fd_.IsOpen()) {
         return false;
     }
-    fd_ = fd;
     // A last line without its end: CR or LF ends a line of a number file. A
     // file that may be written but not read is taken as it is.
     struct stat info {};
-    if (fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (reader >= 0) {
+    if (fstat(fd_.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        const FileDescriptor reader(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (reader.IsOpen()) {
             char last = 0;
-            needsLineEnd_ = pread(reader, &last, 1, info.st_size - 1) == 1 && last != '\n' && last != '\r';
-            close(reader);
+            needsLineEnd_ = pread(reader.Get(), &last, 1, info.st_size - 1) == 1 && last != '\n' && last != '\r';
         }
     }
     return true;
 }
 
 bool LineAppender::Append(std::string_view line) {
-    if (fd_ < 0) {
+    if (!fd_.IsOpen()) {
         errno = EBADF;
         return false;
     }
@@ -45,16 +43,16 @@ bool LineAppender::Append(std::string_view line) {
     bytes += line;
     // Where the line begins, to take a line cut short back to it. Not known
     // for a pipe or a device, which cannot be cut back.
-    const off_t before = lseek(fd_, 0, SEEK_END);
+    const off_t before = lseek(fd_.Get(), 0, SEEK_END);
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = write(fd_, bytes.data() + written, bytes.size() - written);
+        const ssize_t n = write(fd_.Get(), bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
             const int error = n == 0 ? ENOSPC : errno;
-            if (written > 0 && before >= 0 && ftruncate(fd_, before) != 0) {
+            if (written > 0 && before >= 0 && ftruncate(fd_.Get(), before) != 0) {
                 // Nothing more can be done; the write's error is the one to tell.
             }
             errno = error;
@@ -66,14 +64,11 @@ bool LineAppender::Append(std::string_view line) {
     // The bytes are in the system's hands now: a crash of the program loses
     // nothing. fdatasync keeps them through a power cut as well; a pipe or a
     // device that cannot be synchronised (EINVAL) has nothing more to keep.
-    return fdatasync(fd_) == 0 || errno == EINVAL;
+    return fdatasync(fd_.Get()) == 0 || errno == EINVAL;
 }
 
 void LineAppender::Close() {
-    if (fd_ >= 0) {
-        close(fd_);
-        fd_ = -1;
-    }
+    fd_.Close();
     needsLineEnd_ = false;
 }
 

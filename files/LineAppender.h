@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileDescriptor.h"
+
 #include <string>
 #include <string_view>
 
@@ -24,9 +26,9 @@ public:
     // Opens path for appending, creating it (mode 0644 before the umask) when
     // it is missing. False when it cannot, with errno telling why.
     bool Open(const std::string& path);
-    [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+    [[nodiscard]] bool IsOpen() const { return fd_.IsOpen(); }
     // The open file's descriptor (-1 when closed), e.g. to fstat it.
-    [[nodiscard]] int Descriptor() const { return fd_; }
+    [[nodiscard]] int Descriptor() const { return fd_.Get(); }
     // Appends line, which carries its own line end. False when the bytes
     // could not all be written and flushed, with errno telling why; the file
     // then holds what it held before (unless the flush alone failed).
@@ -34,7 +36,7 @@ public:
     void Close();
 
 private:
-    int fd_ = -1;
+    FileDescriptor fd_;
     bool needsLineEnd_ = false;
 };
 

@@ -8,12 +8,10 @@
 #include "platform/TextCodec.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <memory>
 #include <string_view>
 #include <sys/stat.h>
@@ -25,43 +23,6 @@ namespace {
 
 constexpr std::size_t kCopyBlock = 61440;
 
-// Opens a regular file for reading; anything else cannot be opened.
-int OpenForReading(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-ssize_t ReadSome(int fd, char* data, std::size_t size) {
-    for (;;) {
-        const ssize_t n = read(fd, data, size);
-        if (n >= 0 || errno != EINTR) {
-            return n;
-        }
-    }
-}
-
-void WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowStreamWriteError();
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
 // The whole content of a file, with one spare byte at the end.
 struct Text {
     std::unique_ptr<char[]> bytes;
@@ -69,8 +30,8 @@ struct Text {
 };
 
 Text ReadWhole(const std::string& path, const std::string& shownPath) {
-    const FileDescriptor fd(OpenForReading(path));
-    if (fd.Get() < 0) {
+    const FileDescriptor fd = OpenFileForReading(path);
+    if (!fd.IsOpen()) {
         ThrowCannotOpenFile(shownPath);
     }
     struct stat st {};
@@ -83,7 +44,7 @@ Text ReadWhole(const std::string& path, const std::string& shownPath) {
         // A full buffer reads into a probe first: only a file that grew
         // while it was read makes the buffer grow.
         char* const into = room > 0 ? text.bytes.get() + text.size : probe;
-        const ssize_t n = ReadSome(fd.Get(), into, room > 0 ? room : sizeof probe);
+        const ssize_t n = ReadRetrying(fd.Get(), into, room > 0 ? room : sizeof probe);
         if (n < 0) {
             ThrowStreamReadError();
         }
@@ -185,19 +146,21 @@ void MergeCopy(const std::vector<std::string>& sources, const std::string& desti
     }
     const auto block = std::make_unique<char[]>(kCopyBlock);
     for (const auto& source : sources) {
-        const FileDescriptor in(OpenForReading(source));
-        if (in.Get() < 0) {
+        const FileDescriptor in = OpenFileForReading(source);
+        if (!in.IsOpen()) {
             ThrowCannotOpenFile(source);
         }
         for (;;) {
-            const ssize_t n = ReadSome(in.Get(), block.get(), kCopyBlock);
+            const ssize_t n = ReadRetrying(in.Get(), block.get(), kCopyBlock);
             if (n < 0) {
                 ThrowStreamReadError();
             }
             if (n == 0) {
                 break;
             }
-            WriteAll(joined.file_.Fd(), block.get(), static_cast<std::size_t>(n));
+            if (!WriteAll(joined.file_.Fd(), std::string_view(block.get(), static_cast<std::size_t>(n)))) {
+                ThrowStreamWriteError();
+            }
         }
         ++joined.sourcesCopied_;
     }

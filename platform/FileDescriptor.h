@@ -1,7 +1,11 @@
 #pragma once
 
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace tavrisk {
@@ -37,5 +41,17 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Opens a file for reading (close-on-exec). A folder opens for reading too but
+// is no file to read: it counts as not opened. Not opened: IsOpen() is false.
+FileDescriptor OpenFileForReading(const std::string& path);
+
+// read(2), tried again when a signal interrupts it: the bytes read, 0 at the
+// end, -1 with errno on failure.
+ssize_t ReadRetrying(int fd, char* data, std::size_t size);
+
+// Writes all of data, trying again after a signal and after a short write;
+// false with errno when a write fails.
+bool WriteAll(int fd, std::string_view data);
 
 }  // namespace tavrisk

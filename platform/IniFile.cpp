@@ -3,6 +3,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "platform/FileDescriptor.h"
 #include "platform/GbkBytes.h"
 #include "platform/NumberConversion.h"
 #include "platform/TextCodec.h"
@@ -188,63 +189,48 @@ enum class ReadResult { kRead, kMissing, kFailed };
 ReadResult ReadWholeFile(const std::string& path, std::string& text) {
     text.clear();
     // Not blocking: a pipe without a writer would hold the open forever.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.IsOpen()) {
         return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
     }
     // Only a regular file is read: a device such as /dev/zero never ends.
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
+    if (fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return ReadResult::kFailed;
     }
     text.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = ReadRetrying(file.Get(), buffer, sizeof buffer);
         if (n < 0) {
-            close(fd);
             return ReadResult::kFailed;
         }
         if (n == 0) {
-            break;
+            return ReadResult::kRead;
         }
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    close(fd);
-    return ReadResult::kRead;
 }
 
 // An exclusive flock on a lock file, held while the object lives.
 class WriteLock {
 public:
     explicit WriteLock(const std::string& lockPath)
-        : fd_(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)) {
-        if (fd_ < 0) {
+        : file_(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)) {
+        if (!file_.IsOpen()) {
             return;
         }
         int locked = 0;
-        while ((locked = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        while ((locked = flock(file_.Get(), LOCK_EX)) != 0 && errno == EINTR) {
         }
         if (locked != 0) {
-            close(fd_);
-            fd_ = -1;
+            file_.Close();
         }
     }
-    ~WriteLock() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    WriteLock(const WriteLock&) = delete;
-    WriteLock& operator=(const WriteLock&) = delete;
-    [[nodiscard]] bool Held() const { return fd_ >= 0; }
+    [[nodiscard]] bool Held() const { return file_.IsOpen(); }
 
 private:
-    int fd_;
+    FileDescriptor file_;
 };
 
 }  // namespace

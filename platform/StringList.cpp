@@ -5,11 +5,7 @@
 #include "platform/FileError.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tavrisk {
 
@@ -74,22 +70,15 @@ void StringList::LoadFromText(std::string_view text) {
 }
 
 bool ReadFileInBlocks(const std::string& path, const std::function<bool(std::string_view)>& feed) {
-    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) {
-        ThrowCannotOpenFile(path);
-    }
-    // A folder opens for reading here, but it is no file to load.
-    struct stat st {};
-    if (fstat(file.Get(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    // A folder is no file to load: it is not opened.
+    const FileDescriptor file = OpenFileForReading(path);
+    if (!file.IsOpen()) {
         ThrowCannotOpenFile(path);
     }
     std::vector<char> buffer(1 << 16);
     for (;;) {
-        const ssize_t n = read(file.Get(), buffer.data(), buffer.size());
+        const ssize_t n = ReadRetrying(file.Get(), buffer.data(), buffer.size());
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             ThrowStreamReadError();
         }
         if (n == 0) {
