@@ -20,7 +20,6 @@
 #include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QTimer>
-#include <QWebEngineView>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,8 +36,7 @@ namespace tavrisk::harvest_cli {
 
 namespace {
 
-constexpr int kCheckLoadMs = 60000;   // the most --check waits for the page to load
-constexpr int kCheckSettleMs = 5000;  // and then for a snapshot of it
+constexpr int kCheckLoadMs = 60000;  // the most --check waits for the page's document
 
 bool ParseWhole(const std::string& text, int low, int high, int& value) {
     if (text.empty() || text.size() > 9) {
@@ -593,25 +591,27 @@ int CheckEngine(const HarvestOptions& options, std::ostream& err) {
             const std::string url = BuildPageUrl(first.base, 0, first.tail);
             qt::WebViewPage view(nullptr);
             view.Navigate(url);
+            // What a run's tick would read once the page's document is there:
+            // the first snapshot of it, parsed whole, or the load's failure.
+            // Its images need not have come, and the page's own navigations
+            // (its no-script refresh) are not followed, so every try reads the
+            // same document.
+            using Outcome = qt::WebViewPage::LoadOutcome;
+            const auto settled = [&view] {
+                return view.Snapshot().Current || view.Outcome() == Outcome::Failed ||
+                       view.Outcome() == Outcome::Stopped;
+            };
             QEventLoop loop;
-            bool loaded = false;
-            QObject::connect(view.View(), &QWebEngineView::loadFinished, &loop, [&](bool ok) {
-                loaded = ok;
-                loop.quit();
-            });
-            QTimer::singleShot(kCheckLoadMs, &loop, &QEventLoop::quit);
-            loop.exec();
-            // A few snapshots more: at least one of them was taken after the load.
-            const std::uint64_t seen = view.Snapshots();
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-                if (view.Snapshots() >= seen + 3) {
+            QObject::connect(&view, &qt::WebViewPage::PageChanged, &loop, [&] {
+                if (settled()) {
                     loop.quit();
                 }
             });
-            poll.start(qt::WebViewPage::kRefreshMs / 2);
-            QTimer::singleShot(kCheckSettleMs, &loop, &QEventLoop::quit);
-            loop.exec();
+            QTimer::singleShot(kCheckLoadMs, &loop, &QEventLoop::quit);
+            if (!settled()) {
+                loop.exec();
+            }
+            const bool loaded = view.Snapshot().Current && view.Outcome() != Outcome::Failed;
             status = ReportEngineCheck(url, loaded, view.Snapshot(), options.checkKeyword, err);
         },
         [&err](const std::string& gbkMessage) { ReportError(err, gbkMessage); });

@@ -67,6 +67,7 @@ QString PageSnapshotScript() {
         title: String(document.title || ''),
         text: body ? String(body.innerText) : '',
         next: link,
+        parsed: document.readyState !== 'loading',
         navigation: String(window.tavriskNavigation || 0)
     };
 })())JS");
@@ -96,6 +97,14 @@ QString NavigationStampScript(std::uint64_t navigation) {
 
 std::uint64_t SnapshotNavigation(const QVariant& result) {
     return result.toMap().value(QStringLiteral("navigation")).toString().toULongLong();
+}
+
+bool SnapshotOfBlankDocument(const QVariant& result) {
+    return result.toMap().value(QStringLiteral("href")).toString().startsWith(QStringLiteral("about:"));
+}
+
+bool SnapshotParsed(const QVariant& result) {
+    return result.toMap().value(QStringLiteral("parsed")).toBool();
 }
 
 }  // namespace tavrisk::qt

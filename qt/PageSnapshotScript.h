@@ -11,8 +11,9 @@ namespace tavrisk::qt {
 
 // The script the web view runs in the shown document to take a snapshot: one
 // expression whose value is an object with the document's address ("href"),
-// its title ("title"), its body text ("text") and how it links to a further
-// result page ("next": "", "link" or "hidden").
+// its title ("title"), its body text ("text"), how it links to a further
+// result page ("next": "", "link" or "hidden") and whether the document has
+// been parsed whole ("parsed").
 QString PageSnapshotScript();
 
 // The script's answer as the run reads it: text and title in GBK with line
@@ -26,5 +27,11 @@ PageSnapshot PageSnapshotFromScript(const QVariant& result);
 // without one (a document made before any stamp) gives 0.
 QString NavigationStampScript(std::uint64_t navigation);
 std::uint64_t SnapshotNavigation(const QVariant& result);
+// Whether the answer's document had been parsed whole: one still being parsed
+// may lack the text and links further down.
+bool SnapshotParsed(const QVariant& result);
+// Whether the answer's document is an about: document (about:blank), which
+// no request made.
+bool SnapshotOfBlankDocument(const QVariant& result);
 
 }  // namespace tavrisk::qt

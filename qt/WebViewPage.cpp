@@ -34,15 +34,24 @@ const QString& StampScriptName() {
     return name;
 }
 
-// A page that never shows a box of its own and keeps its console to itself.
-// Confirm (also the question before leaving a page) is answered yes, so that
-// no navigation is held up; a prompt is cancelled.
+// A page that never shows a box of its own, keeps its console to itself and
+// asks before it follows a navigation. Confirm (also the question before
+// leaving a page) is answered yes, so that no navigation is held up; a prompt
+// is cancelled.
 class GuardedPage : public QWebEnginePage {
 public:
-    GuardedPage(std::function<void()> onDialog, std::function<void(const QString&)> onConsole, QObject* parent)
-        : QWebEnginePage(parent), onDialog_(std::move(onDialog)), onConsole_(std::move(onConsole)) {}
+    using NavigationFilter = std::function<bool(const QUrl&, NavigationType, bool isMainFrame)>;
+    GuardedPage(std::function<void()> onDialog, std::function<void(const QString&)> onConsole,
+                NavigationFilter onNavigation, QObject* parent)
+        : QWebEnginePage(parent),
+          onDialog_(std::move(onDialog)),
+          onConsole_(std::move(onConsole)),
+          onNavigation_(std::move(onNavigation)) {}
 
 protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        return onNavigation_(url, type, isMainFrame);
+    }
     void javaScriptAlert(const QUrl& /*origin*/, const QString& /*message*/) override { onDialog_(); }
     bool javaScriptConfirm(const QUrl& /*origin*/, const QString& /*message*/) override {
         onDialog_();
@@ -61,6 +70,7 @@ protected:
 private:
     std::function<void()> onDialog_;
     std::function<void(const QString&)> onConsole_;
+    NavigationFilter onNavigation_;
 };
 
 // Refuses a request for credentials: Qt answers one nobody handles with an
@@ -139,6 +149,15 @@ void WebViewPage::EnsureView() {
                 OnConsoleMessage(EscapeControlCharacters(message));
             }
         },
+        [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+            // Our own load() comes as typed (or, for the address shown, as a
+            // reload); a meta refresh, a Refresh header and a server's redirect
+            // all come as redirects.
+            const bool ours = type == QWebEnginePage::NavigationTypeTyped ||
+                              type == QWebEnginePage::NavigationTypeReload ||
+                              type == QWebEnginePage::NavigationTypeOther;
+            return AcceptNavigation(url, ours, type == QWebEnginePage::NavigationTypeRedirect, isMainFrame);
+        },
         view_);
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     connect(page, &QWebEnginePage::authenticationRequired, this,
@@ -148,20 +167,12 @@ void WebViewPage::EnsureView() {
                 RefuseCredentials(authenticator);
             });
     connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { unresponsive_ = true; });
-    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-        // A load cut off by the next request, or a server's own error page
-        // (an HTTP status), is no failure to tell.
-        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.url() == requested_ &&
-            info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) {
-            ShowLoadFailure(QString::fromLatin1(info.url().toEncoded()), info.errorString());
-        }
-    });
+    connect(page, &QWebEnginePage::loadingChanged, this, &WebViewPage::NoteLoading);
     view_->setPage(page);
     view_->show();
     connect(view_, &QWebEngineView::loadProgress, this, &WebViewPage::RequestSnapshot);
     connect(view_, &QWebEngineView::loadFinished, this, &WebViewPage::RequestSnapshot);
     connect(view_, &QWebEngineView::urlChanged, this, &WebViewPage::RequestSnapshot);
-    connect(view_, &QWebEngineView::loadFinished, this, [this](bool ok) { ++(ok ? loadsSucceeded_ : loadsFailed_); });
     refresh_.start();
 }
 
@@ -189,11 +200,81 @@ void WebViewPage::Navigate(const std::string& url) {
     }
     EnsureView();
     requested_ = target;
+    document_ = target;
+    stage_ = Stage::Requested;
+    outcome_ = LoadOutcome::Pending;
     HideLoadFailure();
     QWebEnginePage* page = view_->page();
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     StampNextDocuments();
     view_->load(target);
+}
+
+bool WebViewPage::AcceptNavigation(const QUrl& url, bool ours, bool redirect, bool isMainFrame) {
+    // Frames inside the page load as the page says; the run reads the main
+    // document only.
+    if (!isMainFrame) {
+        return true;
+    }
+    switch (stage_) {
+        case Stage::Unguarded:
+            return true;
+        case Stage::Requested:
+            // Our own load() comes first; a redirect or a click before it is
+            // the previous page's.
+            if (ours) {
+                stage_ = Stage::Loading;
+                return true;
+            }
+            break;
+        case Stage::Loading:
+            // Before our document has come, a redirect is the server's answer
+            // to our request (a 302 to https, to the verification page): it is
+            // the document to read.
+            if (redirect) {
+                document_ = url;
+                return true;
+            }
+            break;
+        case Stage::Arrived:
+            break;
+    }
+    // The page's own navigation: a meta refresh (the engine's <noscript>
+    // refresh to its no-script address, a refresh to itself or elsewhere), a
+    // Refresh header, a click. Following it would request a second document
+    // for one page and replace the one the run reads.
+    ++refused_;
+    return false;
+}
+
+void WebViewPage::NoteLoading(const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus || outcome_ != LoadOutcome::Pending ||
+        stage_ == Stage::Requested || (info.url() != document_ && info.url() != requested_)) {
+        return;  // another load's end: one cut off, or one refused before it started
+    }
+    if (stage_ == Stage::Loading) {
+        stage_ = Stage::Arrived;
+    }
+    switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            outcome_ = LoadOutcome::Succeeded;
+            ++loadsSucceeded_;
+            break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            outcome_ = LoadOutcome::Failed;
+            ++loadsFailed_;
+            // A server's own error page (an HTTP status) shows itself.
+            if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+                ShowLoadFailure(QString::fromLatin1(info.url().toEncoded()), info.errorString());
+            }
+            break;
+        default:
+            // Stopped: cut off by the next request before it ended, which is
+            // no failure to tell.
+            outcome_ = LoadOutcome::Stopped;
+            break;
+    }
+    emit PageChanged();
 }
 
 std::string WebViewPage::PageText() {
@@ -222,6 +303,8 @@ void WebViewPage::AllowPageScripts() {
     if (!view_ || unresponsive_) {
         return;
     }
+    // The page is the user's now, to complete as its scripts lead.
+    stage_ = Stage::Unguarded;
     view_->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
     // The page shown so far had its scripts off: the reloaded one is another
     // document.
@@ -331,9 +414,25 @@ void WebViewPage::RequestSnapshot() {
                                      if (navigation != self->navigation_) {
                                          return;  // a document of an earlier navigation, still shown
                                      }
+                                     // Our document exists: what comes after it is the page's doing.
+                                     if (self->stage_ == Stage::Loading) {
+                                         self->stage_ = Stage::Arrived;
+                                     }
+                                     if (!SnapshotParsed(result)) {
+                                         return;  // still being parsed: its text and links are not all there
+                                     }
+                                     if (self->stage_ != Stage::Unguarded && SnapshotOfBlankDocument(result)) {
+                                         // A refresh to about:blank commits without a request, so it never
+                                         // comes to be refused; the page it blanked stays the one read.
+                                         return;
+                                     }
                                      ++self->applied_;
+                                     const bool first = self->snapshotNavigation_ != navigation;
                                      self->snapshot_ = PageSnapshotFromScript(result);
                                      self->snapshotNavigation_ = navigation;
+                                     if (first) {
+                                         emit self->PageChanged();
+                                     }
                                  });
 }
 

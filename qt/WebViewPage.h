@@ -13,6 +13,7 @@
 #include <string>
 
 class QLabel;
+class QWebEngineLoadingInfo;
 class QWebEngineView;
 class QWidget;
 
@@ -32,7 +33,16 @@ namespace tavrisk::qt {
 // PageText returns that snapshot at once. It can lag the document by at most
 // kRefreshMs plus one round trip to the page's renderer (a few milliseconds),
 // and by nothing once the page has stopped changing. Line feeds become CR LF
-// and the text is converted to GBK.
+// and the text is converted to GBK. Only a document that has been parsed
+// (its images and other resources need not have come) gives a snapshot.
+//
+// One request, one document: once the document of the address asked for (or
+// of the server's redirect of it) has come, the view follows no navigation
+// of the page itself until the next Navigate. The engine's result pages carry
+// a <noscript> meta refresh to a no-script address, which a view without
+// scripts would otherwise load right after every page; a refresh to the page
+// itself would reload it for ever. Such a refused navigation is no load: it
+// counts neither as loaded nor as failed.
 //
 // The shown page is not trusted:
 // - Its own scripts are off while the run reads pages (result pages carry
@@ -97,8 +107,34 @@ public:
     // Whether the view's renderer is given up (crashed or not answering).
     [[nodiscard]] bool Unresponsive() const { return unresponsive_; }
     void SetUnansweredLimitMs(int ms) { unansweredLimitMs_ = ms; }
+    // Navigations of the pages themselves that the view did not follow.
+    [[nodiscard]] int NavigationsRefused() const { return refused_; }
+
+    // How the load of the address asked for last ended, as far as it has.
+    enum class LoadOutcome {
+        Pending,    // still loading (its document may be shown already)
+        Succeeded,  // loaded, resources and all
+        Failed,     // could not be loaded (no such host, refused, no answer, ...)
+        Stopped,    // cut off before it ended
+    };
+    [[nodiscard]] LoadOutcome Outcome() const { return outcome_; }
+
+signals:
+    // The first snapshot of the page asked for last has been taken, or its
+    // load has ended.
+    void PageChanged();
 
 private:
+    // How far the navigation asked for last has come, for telling its own
+    // redirects from the page's navigations.
+    enum class Stage {
+        Unguarded,  // the page is left to the user with its scripts on
+        Requested,  // load() called, the view has not yet started it
+        Loading,    // started; a redirect now is the server's
+        Arrived,    // its document has come: the page's navigations are refused
+    };
+    bool AcceptNavigation(const QUrl& url, bool ours, bool redirect, bool isMainFrame);
+    void NoteLoading(const QWebEngineLoadingInfo& info);
     void EnsureView();
     void DropView();
     void StampNextDocuments();
@@ -112,6 +148,10 @@ private:
     QPointer<QWebEngineView> view_;
     QPointer<QLabel> failureNotice_;  // a child of view_, over the page
     QUrl requested_;                  // the address asked for last
+    QUrl document_;                   // that address after the server's redirects
+    Stage stage_ = Stage::Unguarded;
+    LoadOutcome outcome_ = LoadOutcome::Pending;
+    int refused_ = 0;
     bool ownsView_ = false;
     QTimer refresh_;
     PageSnapshot snapshot_;

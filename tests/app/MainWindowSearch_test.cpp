@@ -295,6 +295,8 @@ TEST_F(MainWindowSearchTest, AWholeRunWithTheWebView) {
     const std::string word3 = path + "%C9%CF%BA%A3+%B5%E7%BB%FA&pn=";
     EXPECT_THAT(engine.Requests(), ElementsAreArray({word1 + "0&cl=3", word1 + "10&cl=3", word1 + "20&cl=3",
                                                      word2 + "0&cl=3", word3 + "0&cl=3", word3 + "10&cl=3"}));
+    // Each page carries the engine's <noscript> refresh; none is followed.
+    EXPECT_THAT(engine.NoScriptRequests(), ::testing::IsEmpty());
     std::vector<std::string> expected;
     for (const auto& [keyword, pn] :
          std::vector<std::pair<int, int>>{{1, 0}, {1, 10}, {1, 20}, {2, 0}, {3, 0}, {3, 10}}) {

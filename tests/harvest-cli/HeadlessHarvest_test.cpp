@@ -278,9 +278,10 @@ TEST(HeadlessHarvestBadAnswers, NoAnswerOfTheEngineHaltsOrStallsTheRun) {
 
 // Pages that fight the run, one keyword each, then a good keyword of two
 // pages. None of them ends or stalls the run: each is requested once (the 401
-// too), what the engine's own pages show is credited to them, nothing of a
-// host the view was taken to is read or followed, a forged innerText is not
-// read, and the page's console reaches neither standard error nor Qt's log.
+// too), what the engine's own pages show is credited to them (a page that
+// refreshes itself away is read as it came), nothing of a host the view was
+// taken to is read or followed, a forged innerText is not read, and the
+// page's console reaches neither standard error nor Qt's log.
 TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
     std::string qtLog;
     static std::string* log = nullptr;
@@ -318,7 +319,7 @@ TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
     expectedRequests.push_back(Target("good", 0));
     expectedRequests.push_back(Target("good", 10));
     EXPECT_THAT(engine.Requests(), ElementsAreArray(expectedRequests));
-    EXPECT_EQ(engine.ElsewhereRequests(), 2U);  // the meta refresh and the 302; no script ran
+    EXPECT_EQ(engine.ElsewhereRequests(), 1U);  // the server's 302; no refresh followed, no script ran
 
     // number, keyword, page offset, URL of the engine's page.
     std::vector<std::string> expected;
@@ -335,17 +336,14 @@ TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
     add(1, "dialogs", 0);
     add(2, "hang", 0);
     add(3, "script", 0);
+    add(4, "refresh", 0);
     add(6, "inner", 0);
     add(7, "console", 0);
     add(9, "good", 0);
     add(9, "good", 10);
     std::vector<std::string> rows;
     for (const std::string& row : Lines(run.out.str())) {
-        // The refresh page's own numbers are read when the tick comes before
-        // the view has followed its refresh; they are its own either way.
-        if (row.find("\trefresh\t0\t") == std::string::npos) {
-            rows.push_back(row.substr(0, row.rfind('\t')));  // without the time found
-        }
+        rows.push_back(row.substr(0, row.rfind('\t')));  // without the time found
     }
     EXPECT_THAT(rows, ElementsAreArray(expected));
     EXPECT_THAT(run.out.str(), ::testing::Not(HasSubstr(TestEngine::ElsewhereNumber())));
@@ -694,9 +692,11 @@ TEST(HeadlessHarvestBadAnswers, TheLastLineCountsThePagesThatCouldNotBeLoaded) {
 }
 
 // Every form the engine has written its result pages in pages on: the 2019
-// link, the 2026 link with its word shown after a NO-BREAK SPACE or hidden by
-// the page's style, and a keyword holding the verification words, whose
-// result pages repeat them in title and text.
+// link, the 2020 link with a space before its sign, the 2026 link with its
+// word shown after a NO-BREAK SPACE or hidden by the page's style, and a
+// keyword holding the verification words, whose result pages repeat them in
+// title and text. Every page carries the engine's <noscript> refresh: each is
+// one request, and the no-script address is never asked for.
 TEST(HeadlessHarvestForms, PagingGoesOnOnEveryResultForm) {
     TestEngine engine;
     const std::string verifyWords = G("请完成验证 传真");
@@ -704,6 +704,7 @@ TEST(HeadlessHarvestForms, PagingGoesOnOnEveryResultForm) {
         {"plain", TestEngine::PageForm::Plain},
         {verifyWords, TestEngine::PageForm::Link2026},  // between others: the run goes on after it
         {"y2019", TestEngine::PageForm::Link2019},
+        {"y2020", TestEngine::PageForm::Link2020},
         {"y2026", TestEngine::PageForm::Link2026},
         {"fresh", TestEngine::PageForm::Link2026Fresh},
     };
@@ -719,8 +720,8 @@ TEST(HeadlessHarvestForms, PagingGoesOnOnEveryResultForm) {
     EXPECT_EQ(harvest.ExitCode(), 0) << run.err.str();
     std::vector<std::string> expected;
     std::vector<std::string> numbers;
-    const std::vector<std::string> encoded = {"plain", "%C7%EB%CD%EA%B3%C9%D1%E9%D6%A4+%B4%AB%D5%E6", "y2019", "y2026",
-                                              "fresh"};
+    const std::vector<std::string> encoded = {
+        "plain", "%C7%EB%CD%EA%B3%C9%D1%E9%D6%A4+%B4%AB%D5%E6", "y2019", "y2020", "y2026", "fresh"};
     for (std::size_t k = 0; k < encoded.size(); ++k) {
         for (int pn = 0; pn <= 20; pn += 10) {
             expected.push_back(Target(encoded[k], pn));
@@ -730,8 +731,38 @@ TEST(HeadlessHarvestForms, PagingGoesOnOnEveryResultForm) {
         }
     }
     EXPECT_THAT(engine.Requests(), ElementsAreArray(expected));
+    EXPECT_THAT(engine.NoScriptRequests(), ::testing::IsEmpty());
     EXPECT_THAT(Lines(run.out.str()), ElementsAreArray(numbers));
-    EXPECT_THAT(run.err.str(), HasSubstr("搜索已经结束！ 30 numbers found"));
+    EXPECT_THAT(run.err.str(), HasSubstr("搜索已经结束！ 36 numbers found"));
+}
+
+// An engine that has dropped its no-script address (404), or a network that
+// blocks it (no answer): the run reads every page all the same.
+TEST(HeadlessHarvestForms, PagingGoesOnWhenTheNoScriptAddressIsGone) {
+    using NoScript = TestEngine::NoScriptAnswer;
+    for (const NoScript answer : {NoScript::NotFound, NoScript::NoAnswer}) {
+        SCOPED_TRACE(answer == NoScript::NotFound ? "404" : "no answer");
+        TestEngine engine;
+        engine.SetNoScriptAnswer(answer);
+        engine.AddKeyword("first", 5);
+        engine.ServeForm("first", TestEngine::PageForm::Link2019);
+        engine.AddKeyword("second", 5);
+        engine.ServeForm("second", TestEngine::PageForm::Link2026Fresh);
+        EngineRun run(engine, "first\r\nsecond\r\n", 2);
+        HeadlessHarvest& harvest = run.Run();
+
+        EXPECT_EQ(harvest.ExitCode(), 0) << run.err.str();
+        EXPECT_THAT(engine.Requests(), ElementsAreArray({Target("first", 0), Target("first", 10), Target("second", 0),
+                                                         Target("second", 10)}));
+        std::vector<std::string> numbers;
+        for (const auto& [keyword, pn] : std::vector<std::pair<int, int>>{{1, 0}, {1, 10}, {2, 0}, {2, 10}}) {
+            for (const std::string& number : TestEngine::NumbersOn(keyword, pn)) {
+                numbers.push_back(number);
+            }
+        }
+        EXPECT_THAT(Lines(run.out.str()), ElementsAreArray(numbers));
+        EXPECT_EQ(Lines(run.err.str()).back(), "搜索已经结束！ 8 numbers found");
+    }
 }
 
 // The verification page as the engine sends it since 2023 (HTTP 200 at the
@@ -860,6 +891,56 @@ TEST(HarvestCheck, AgainstTheEnginesForms) {
         EXPECT_EQ(CheckEngine(options, err), c.status) << err.str();
         EXPECT_THAT(err.str(), HasSubstr(c.said));
         EXPECT_THAT(err.str(), HasSubstr("requested:     http://" + engine.Host() + "/baidu?pn=0&word="));
+    }
+}
+
+// --check reads the document it asked for, whatever the page's own refresh
+// does, and so gives the same answer on every try: a first result page with
+// a next link, the only page of a query, the page without results, and each
+// form of the verification page.
+TEST(HarvestCheck, TheSameAnswerOnEveryTry) {
+    TestEngine engine;
+    engine.AddKeyword("paged", 3);
+    engine.ServeForm("paged", TestEngine::PageForm::Link2019);
+    engine.AddKeyword("only", 1);
+    engine.ServeForm("only", TestEngine::PageForm::Link2020);
+    engine.ServeForm("nothing", TestEngine::PageForm::Link2026);  // no results
+    struct Case {
+        const char* keyword;
+        int tries;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"paged", 10, 0, "The program and the engine agree"},
+        {"only", 10, 1, "next page:     no"},
+        {"nothing", 10, 1, "next page:     no"},
+    };
+    const auto check = [&engine](const std::string& keyword, std::ostringstream& err) {
+        HarvestOptions options;
+        options.host = engine.Host();
+        options.checking = true;
+        options.checkKeyword = keyword;
+        return CheckEngine(options, err);
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.tries; ++i) {
+            SCOPED_TRACE(std::string(c.keyword) + ", try " + std::to_string(i + 1));
+            std::ostringstream err;
+            EXPECT_EQ(check(c.keyword, err), c.status) << err.str();
+            EXPECT_THAT(err.str(), HasSubstr(c.said));
+            EXPECT_THAT(err.str(), HasSubstr("address:       http://" + engine.Host() + Target(c.keyword, 0) + "\n"));
+        }
+    }
+    EXPECT_THAT(engine.NoScriptRequests(), ::testing::IsEmpty());
+
+    using Verification = TestEngine::VerificationForm;
+    for (const Verification form : {Verification::Redirect, Verification::Page200, Verification::DrawnPuzzle}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        engine.SetVerificationForm(form);
+        engine.RequireVerificationAfter(0);
+        std::ostringstream err;
+        EXPECT_EQ(check("paged", err), kExitVerification) << err.str();
     }
 }
 

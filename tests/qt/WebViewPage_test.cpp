@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,72 @@ TEST_F(WebViewPageTest, APageScriptCannotShowBoxesForgeTextLeaveOrSpeak) {
     EXPECT_THAT(QtMessages::All(), Not(HasSubstr(TestEngine::ConsoleMarker())));
     EXPECT_THAT(console, HasSubstr("\\u001b]0;PWNED\\u0007\\u001b[2J\\u000akeyword 9 of 9"));
     EXPECT_EQ(console.find('\x1b'), std::string::npos);
+}
+
+// One request, one document. Once the document asked for has come, the view
+// follows none of the page's own navigations: the engine's <noscript> refresh
+// to its no-script address, a refresh to the page itself (which would reload
+// it without end), to another host, a Refresh header. The page stays the one
+// read, and nothing refused counts as a failed load. A refresh to about:blank
+// makes no request and cannot be refused: the page it blanks is still the one
+// read. A server's redirect of the request is still followed.
+TEST_F(WebViewPageTest, APageIsRequestedOnceAndItsOwnNavigationsAreNotFollowed) {
+    using Bad = TestEngine::BadAnswer;
+    struct Case {
+        const char* word;
+        std::optional<Bad> how;  // else a page of the engine's 2019 form
+        bool followed;           // the server's redirect to the page elsewhere
+        bool refused;            // a navigation the view was asked to follow and did not
+    };
+    const Case cases[] = {
+        {"noscript", std::nullopt, false, true},     {"itself", Bad::RefreshItself, false, true},
+        {"blank", Bad::RefreshBlank, false, false},  {"elsewhere", Bad::MetaRefresh, false, true},
+        {"header", Bad::RefreshHeader, false, true}, {"moved", Bad::MovedElsewhere, true, false},
+    };
+    int keyword = 2;  // "one" and "two" come first
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        engine.AddKeyword(c.word, 2);
+        ++keyword;
+        if (c.how) {
+            engine.AnswerBadly(c.word, *c.how);
+        } else {
+            engine.ServeForm(c.word, TestEngine::PageForm::Link2019);
+        }
+        const std::size_t requestsBefore = engine.Requests().size();
+        const std::size_t elsewhereBefore = engine.ElsewhereRequests();
+        const int refusedBefore = view.NavigationsRefused();
+        view.Navigate(Url(c.word));
+        const std::string shown = c.followed ? TestEngine::ElsewhereNumber() : TestEngine::NumbersOn(keyword, 0)[0];
+        ASSERT_TRUE(WaitForText(shown));
+        ASSERT_TRUE(WaitFor([this] { return view.Outcome() != WebViewPage::LoadOutcome::Pending; }, kPageMs));
+        Settle(1000);  // a refresh comes right after the load has ended
+
+        const PageSnapshot page = view.Snapshot();
+        EXPECT_TRUE(page.Current);
+        EXPECT_THAT(page.Text, HasSubstr(shown));
+        EXPECT_EQ(page.Location, c.followed ? engine.ElsewhereUrl() : Url(c.word));
+        EXPECT_EQ(engine.Requests().size(), requestsBefore + 1);
+        EXPECT_EQ(engine.ElsewhereRequests(), elsewhereBefore + (c.followed ? 1U : 0U));
+        EXPECT_EQ(view.Outcome(), WebViewPage::LoadOutcome::Succeeded);
+        EXPECT_EQ(view.NavigationsRefused() > refusedBefore, c.refused);
+    }
+    EXPECT_THAT(engine.NoScriptRequests(), ::testing::IsEmpty());
+    EXPECT_EQ(view.LoadsFailed(), 0);
+    EXPECT_EQ(view.LoadsSucceeded(), static_cast<int>(std::size(cases)));
+}
+
+// A page is read once its document has been parsed: an image on a host that
+// never answers holds its load, not its reading.
+TEST_F(WebViewPageTest, APageIsReadOnceParsedWhileItsImagesStillLoad) {
+    engine.HoldResources(true);
+    engine.AddKeyword("held", 2);
+    engine.ServeForm("held", TestEngine::PageForm::Link2026);
+    view.Navigate(Url("held"));
+    ASSERT_TRUE(WaitForText(TestEngine::NumbersOn(3, 0)[1]));
+    EXPECT_EQ(view.Outcome(), WebViewPage::LoadOutcome::Pending);
+    EXPECT_EQ(view.Snapshot().NextLink, NextPageLink::Link);
+    EXPECT_GT(engine.ResourceRequests(), 0U);
 }
 
 // A 401 asks for a user name and password: the view refuses at once, shows

@@ -59,6 +59,12 @@ std::string HostilePage(std::string page, TestEngine::BadAnswer how, const std::
         case Bad::MetaRefresh:
             head = "<meta http-equiv=\"refresh\" content=\"0;url=" + elsewhere + "\">";
             break;
+        case Bad::RefreshItself:
+            head = "<meta http-equiv=\"refresh\" content=\"0\">";
+            break;
+        case Bad::RefreshBlank:
+            head = "<meta http-equiv=\"refresh\" content=\"0; url=about:blank\">";
+            break;
         case Bad::FakeInnerText:
             script = "Object.defineProperty(HTMLElement.prototype,'innerText',{get:function(){return '" +
                      ToGbk("传真：") + TestEngine::ForgedNumber() + "';}});";
@@ -78,6 +84,77 @@ std::string HostilePage(std::string page, TestEngine::BadAnswer how, const std::
         page.insert(page.find("</body>"), "<script>" + script + "</script>");
     }
     return page;
+}
+
+// A socket listening on 127.0.0.1 at a free port, which is stored in port.
+int ListenOnLoopback(int& port) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0) {
+        throw std::runtime_error("TestEngine: socket failed");
+    }
+    const int yes = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 16) != 0) {
+        close(listener);
+        throw std::runtime_error("TestEngine: cannot listen on 127.0.0.1");
+    }
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
+// The address the engine's <noscript> refresh leads to for a query.
+std::string NoScriptAddress(const std::string& encodedWord, int pn) {
+    return "/s?wd=" + encodedWord + "&pn=" + std::to_string(pn) + "&oq=" + encodedWord +
+           "&ie=gbk&rsv_pq=9d41e7c0&rsv_t=5f2aQm7&nojs=1&bqid=9d41e7c0";
+}
+
+// The head element that sends a browser without scripts to that address.
+std::string NoScriptRefresh(const std::string& encodedWord, int pn) {
+    std::string address = NoScriptAddress(encodedWord, pn);
+    for (std::size_t at = address.find('&'); at != std::string::npos; at = address.find('&', at + 1)) {
+        address.replace(at, 1, "&amp;");
+    }
+    return "<noscript><meta http-equiv=\"refresh\" content=\"0; url=" + address + "\"/></noscript>";
+}
+
+// Inline styles and scripts of the size and kind the engine's pages carry
+// (together about 280 KB). They show no text, and if scripts ran they would
+// only assign variables.
+const std::string& InlineStyles() {
+    static const std::string styles = [] {
+        std::string css = "<style data-for=\"result\">";
+        char rule[160];
+        for (int i = 0; i < 1400; ++i) {
+            std::snprintf(rule, sizeof rule,
+                          ".c-span%d .c-gap-top-%d{margin:%dpx 0 0 %dpx;color:#%06x;font:13px/1.54 arial,sans-serif}\n",
+                          i, i % 23, i % 17, i % 11, (i * 2654435761U) & 0xFFFFFFU);
+            css += rule;
+        }
+        return css + "</style>";
+    }();
+    return styles;
+}
+
+const std::string& InlineScripts() {
+    static const std::string scripts = [] {
+        std::string js = "<script>var bds=bds||{};bds.se={};bds.comm={ishome:0,sid:\"36545_36464_31660\",data:[";
+        char entry[200];
+        for (int i = 0; i < 1800; ++i) {
+            std::snprintf(entry, sizeof entry,
+                          "%s{\"srcid\":%d,\"tpl\":\"se_com_default\",\"order\":%d,\"rsv\":\"%08x%08x\","
+                          "\"fm\":\"as\",\"weight\":%d}",
+                          i == 0 ? "" : ",", 1599 + i, i % 10 + 1, i * 2654435761U, i * 40503U, i % 97);
+            js += entry;
+        }
+        return js + "]};</script>";
+    }();
+    return scripts;
 }
 
 }  // namespace
@@ -128,9 +205,10 @@ bool ShowsResults(int number, int pages, int pn) {
 // with its fax number as shown(i, number) writes it, or the engine's
 // "nothing found" line.
 template <typename Shown>
-std::string ResultEntries(int number, int pages, int pn, const char* divClass, Shown shown) {
+std::string ResultEntries(int number, int pages, int pn, const char* divClass, Shown shown,
+                          const std::string& nothingFound) {
     if (!ShowsResults(number, pages, pn)) {
-        return ToGbk("<p>抱歉，没有找到与您的查询相关的网页。</p>");
+        return nothingFound;
     }
     std::string html;
     const std::vector<std::string> numbers = TestEngine::NumbersOn(number, pn);
@@ -142,30 +220,23 @@ std::string ResultEntries(int number, int pages, int pn, const char* divClass, S
 }
 
 TestEngine::TestEngine() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener_ < 0) {
-        throw std::runtime_error("TestEngine: socket failed");
-    }
-    const int yes = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 16) != 0) {
+    listener_ = ListenOnLoopback(port_);
+    try {
+        resourceListener_ = ListenOnLoopback(resourcePort_);
+    } catch (...) {
         close(listener_);
-        throw std::runtime_error("TestEngine: cannot listen on 127.0.0.1");
+        throw;
     }
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { Serve(); });
+    resourceThread_ = std::thread([this] { ServeResources(); });
 }
 
 TestEngine::~TestEngine() {
     stopping_ = true;
     thread_.join();
+    resourceThread_.join();
     close(listener_);
+    close(resourceListener_);
 }
 
 void TestEngine::AddKeyword(const std::string& word, int pages) {
@@ -235,28 +306,43 @@ std::string TestEngine::VerificationPage(VerificationForm form) {
 }
 
 std::string TestEngine::FormPage(const std::string& target, const std::string& word, int pn, int pages, int number,
-                                 PageForm form) {
+                                 PageForm form) const {
     const int page = pn / 10;
     const std::string encoded = QueryParameter(target, "word");
     const auto link = [&encoded](int offset) {
         return "/s?wd=" + encoded + "&amp;pn=" + std::to_string(offset) + "&amp;oq=" + encoded +
                "&amp;ie=gbk&amp;rsv_pq=7c5e1f2a&amp;rsv_page=1";
     };
+    const std::string resources = "http://" + ResourceHost();
+    const bool pager2019 = form == PageForm::Link2019 || form == PageForm::Link2020;
     std::string html =
-        "<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>" + word + ToGbk("_百度搜索") + "</title>";
-    if (form != PageForm::Link2019) {
+        "<!DOCTYPE html><html><head><meta charset=\"gbk\"><meta http-equiv=\"X-UA-Compatible\" "
+        "content=\"IE=edge,chrome=1\"><title>" +
+        word + ToGbk("_百度搜索") + "</title>" + InlineStyles();
+    if (!pager2019) {
         html +=
             "<style>.page_2muyV .n-word_1TXWP { display: inline; }\n"
             ".pc-fresh-wrapper #page .n .n-word_1TXWP { display: none; }\n"
             ".rightArrow_2RcSz { width: 14px; height: 14px; }</style>";
     }
+    html += NoScriptRefresh(encoded, pn);
+    html += "<script src=\"" + resources + "/static/superman/js/lib/jquery-1-edb203c114.10.2.js\"></script>";
     html += "</head><body><div id=\"wrapper\" class=\"wrapper_new";
     html += form == PageForm::Link2026Fresh ? " pc-fresh-wrapper\">" : "\">";
+    html += "<div id=\"head\"><a href=\"/\" id=\"result_logo\"><img src=\"" + resources +
+            "/img/flexible/logo/pc/result.png\" alt=\"\" width=\"101\" height=\"33\"></a></div>";
     html += ToGbk("<div class=\"nums\">百度为您找到相关结果约1,230个</div><div id=\"content_left\">");
-    html += ResultEntries(number, pages, pn, "result c-container",
-                          [](std::size_t /*i*/, const std::string& fax) { return fax; });
-    html += ToGbk("</div><div id=\"rs\">相关搜索 ") + word + "</div>";
-    if (form == PageForm::Link2019) {
+    html += ResultEntries(
+        number, pages, pn, "result c-container", [](std::size_t /*i*/, const std::string& fax) { return fax; },
+        ToGbk("<div class=\"nors\"><p>很抱歉，没有找到与<span style=\"font-family:宋体\">“</span><em>") + word +
+            ToGbk("</em><span style=\"font-family:宋体\">”</span>相关的网页。</p></div>"));
+    if (ShowsResults(number, pages, pn)) {
+        html += "<img class=\"c-img\" src=\"" + resources + "/it/u=2614735406,3254620541&amp;fm=26\" alt=\"\">";
+        html += ToGbk("</div><div id=\"rs\">相关搜索 ") + word + "</div>";
+    } else {
+        html += "</div>";  // no related searches on the page without results
+    }
+    if (pager2019) {
         html += "<p id=\"page\">";
         if (page > 0) {
             html += "<a href=\"" + link(pn - 10) + "\" class=\"n\">" + ToGbk("&lt;上一页") + "</a>";
@@ -264,7 +350,8 @@ std::string TestEngine::FormPage(const std::string& target, const std::string& w
         html += "<strong><span class=\"pc\">" + std::to_string(page + 1) + "</span></strong>";
         if (page + 1 < pages && number != 0) {
             html += "<a href=\"" + link(pn + 10) + "\"><span class=\"pc\">" + std::to_string(page + 2) + "</span></a>";
-            html += "<a href=\"" + link(pn + 10) + "\" class=\"n\">" + ToGbk("下一页&gt;") + "</a>";
+            html += "<a href=\"" + link(pn + 10) + "\" class=\"n\">" +
+                    ToGbk(form == PageForm::Link2020 ? "下一页 &gt;" : "下一页&gt;") + "</a>";
         }
         html += "</p>";
     } else {
@@ -284,7 +371,8 @@ std::string TestEngine::FormPage(const std::string& target, const std::string& w
         }
         html += "</div></div>";
     }
-    html += "</div></body></html>";
+    html += "</div>" + InlineScripts() + "<script src=\"" + resources +
+            "/static/superman/js/s_super_index-3fffae8d60.js\"></script></body></html>";
     return html;
 }
 
@@ -298,6 +386,10 @@ std::size_t TestEngine::ElsewhereRequests() const {
 }
 
 std::string TestEngine::PageFor(const std::string& target) const {
+    return ResultPage(target, true);
+}
+
+std::string TestEngine::ResultPage(const std::string& target, bool withRefresh) const {
     const std::string word = DecodeQueryValue(QueryParameter(target, "word"));
     const int pn = std::atoi(QueryParameter(target, "pn").c_str());
     Keyword keyword{0, 0};
@@ -313,27 +405,111 @@ std::string TestEngine::PageFor(const std::string& target) const {
             form = shape->second;
         }
     }
+    std::string page;
     if (form != PageForm::Plain) {
-        return FormPage(target, word, pn, keyword.pages, keyword.number, form);
-    }
-    std::string body =
-        "<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>" + word + "</title></head><body><div id=\"results\">";
-    const int page = pn / 10;
-    // Every number but the first is written with the country code.
-    body += ResultEntries(keyword.number, keyword.pages, pn, "result",
-                          [](std::size_t i, const std::string& fax) { return i == 0 ? fax : "+86-" + fax.substr(1); });
-    if (ShowsResults(keyword.number, keyword.pages, pn)) {
-        body += "<p id=\"pages\">";
-        if (page > 0) {
-            body += ToGbk("<a href=\"#\">&lt;上一页</a> ");
+        page = FormPage(target, word, pn, keyword.pages, keyword.number, form);
+    } else {
+        page = "<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>" + word + "</title>" +
+               NoScriptRefresh(QueryParameter(target, "word"), pn) + "</head><body><div id=\"results\">";
+        const int shown = pn / 10;
+        // Every number but the first is written with the country code.
+        page += ResultEntries(
+            keyword.number, keyword.pages, pn, "result",
+            [](std::size_t i, const std::string& fax) { return i == 0 ? fax : "+86-" + fax.substr(1); },
+            ToGbk("<p>抱歉，没有找到与您的查询相关的网页。</p>"));
+        if (ShowsResults(keyword.number, keyword.pages, pn)) {
+            page += "<p id=\"pages\">";
+            if (shown > 0) {
+                page += ToGbk("<a href=\"#\">&lt;上一页</a> ");
+            }
+            if (shown + 1 < keyword.pages) {
+                page += ToGbk("<a href=\"#\">下一页&gt;</a>");
+            }
+            page += "</p>";
         }
-        if (page + 1 < keyword.pages) {
-            body += ToGbk("<a href=\"#\">下一页&gt;</a>");
-        }
-        body += "</p>";
+        page += "</div></body></html>";
     }
-    body += "</div></body></html>";
-    return body;
+    if (!withRefresh) {
+        const std::size_t begin = page.find("<noscript>");
+        const std::size_t end = page.find("</noscript>", begin);
+        page.erase(begin, end + std::string("</noscript>").size() - begin);
+    }
+    return page;
+}
+
+void TestEngine::SetNoScriptAnswer(NoScriptAnswer answer) {
+    const std::lock_guard lock(mutex_);
+    noScriptAnswer_ = answer;
+}
+
+std::vector<std::string> TestEngine::NoScriptRequests() const {
+    const std::lock_guard lock(mutex_);
+    return noScriptRequests_;
+}
+
+std::string TestEngine::ResourceHost() const {
+    return "127.0.0.1:" + std::to_string(resourcePort_);
+}
+
+void TestEngine::HoldResources(bool hold) {
+    const std::lock_guard lock(mutex_);
+    holdResources_ = hold;
+}
+
+std::size_t TestEngine::ResourceRequests() const {
+    const std::lock_guard lock(mutex_);
+    return resourceRequests_;
+}
+
+void TestEngine::AnswerNoScript(int connection, const std::string& target) {
+    NoScriptAnswer answer = NoScriptAnswer::Page;
+    {
+        const std::lock_guard lock(mutex_);
+        noScriptRequests_.push_back(target);
+        answer = noScriptAnswer_;
+    }
+    if (answer == NoScriptAnswer::NoAnswer) {
+        return;
+    }
+    std::string status = "200 OK";
+    std::string body;
+    if (answer == NoScriptAnswer::NotFound) {
+        status = "404 Not Found";
+        body = "<!DOCTYPE html><html><body><p>404 Not Found</p></body></html>";
+    } else {
+        // The query of the no-script address, as the query address writes it.
+        body = ResultPage("/baidu?word=" + QueryParameter(target, "wd") + "&pn=" + QueryParameter(target, "pn"), false);
+    }
+    SendAll(connection, "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=GBK\r\nConnection: close\r\n" +
+                            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+void TestEngine::ServeResources() {
+    std::vector<int> held;
+    while (!stopping_) {
+        pollfd waiting{resourceListener_, POLLIN, 0};
+        if (poll(&waiting, 1, 50) <= 0) {
+            continue;
+        }
+        const int connection = accept4(resourceListener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) {
+            continue;
+        }
+        bool hold = false;
+        {
+            const std::lock_guard lock(mutex_);
+            ++resourceRequests_;
+            hold = holdResources_;
+        }
+        if (hold) {
+            held.push_back(connection);
+        } else {
+            close(connection);
+        }
+    }
+    for (const int connection : held) {
+        close(connection);
+    }
 }
 
 void TestEngine::Serve() {
@@ -406,6 +582,9 @@ void TestEngine::Answer(int connection) {
         } else if (bad == BadAnswer::MovedElsewhere) {
             status = "302 Found";
             extraHeaders = "Location: " + ElsewhereUrl() + "\r\n";
+        } else if (bad == BadAnswer::RefreshHeader) {
+            extraHeaders = "Refresh: 0; url=" + ElsewhereUrl() + "\r\n";
+            body = PageFor(target);
         } else if (bad == BadAnswer::Unauthorized) {
             status = "401 Unauthorized";
             extraHeaders = "WWW-Authenticate: Basic realm=\"engine\"\r\n";
@@ -423,6 +602,9 @@ void TestEngine::Answer(int connection) {
         } else {
             body = PageFor(target);
         }
+    } else if (target.rfind("/s?", 0) == 0 && target.find("&nojs=1") != std::string::npos) {
+        AnswerNoScript(connection, target);
+        return;
     } else if (target.rfind("/elsewhere", 0) == 0) {
         {
             const std::lock_guard lock(mutex_);

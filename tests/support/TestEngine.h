@@ -17,6 +17,15 @@ namespace tavrisk::test {
 // results whose snippets carry a fax line, and the link "下一页>" while the
 // keyword has a further page. An unknown word gets a page without results.
 // Every request for /baidu is recorded; other paths get 404.
+//
+// As the engine's own pages do, every result page (and the page without
+// results) carries in its head
+//   <noscript><meta http-equiv="refresh" content="0; url=/s?wd=...&nojs=1..."></noscript>
+// which a browser with scripts on ignores; the engine answers that no-script
+// address with the same page without the refresh (see SetNoScriptAnswer).
+// The pages of the engine's forms (PageForm) also have its size and weight:
+// about 300 KB with inline styles and scripts, and images and scripts on
+// another host (ResourceHost) that cannot be loaded.
 class TestEngine {
 public:
     TestEngine();
@@ -40,6 +49,9 @@ public:
         HangsRenderer,   // a script loops for ever half a second after the load
         ScriptRedirect,  // a script sends the view to ElsewhereUrl()
         MetaRefresh,     // a meta refresh sends the view to ElsewhereUrl()
+        RefreshItself,   // a meta refresh (content="0") reloads the page itself
+        RefreshBlank,    // a meta refresh sends the view to about:blank
+        RefreshHeader,   // an HTTP "Refresh: 0; url=" header sends the view to ElsewhereUrl()
         MovedElsewhere,  // 302 to ElsewhereUrl(), another host
         FakeInnerText,   // a script redefines innerText to show a forged fax line
         ConsoleEscape,   // a script writes terminal escapes and a forged progress line to the console
@@ -72,6 +84,7 @@ public:
     enum class PageForm {
         Plain,
         Link2019,       // <a href="..." class="n">下一页&gt;</a>
+        Link2020,       // <a href="..." class="n">下一页 &gt;</a>, a space before the sign
         Link2026,       // "下一页", a NO-BREAK SPACE and ">" in a span the page's CSS shows, and an arrow
         Link2026Fresh,  // the same link in the "pc-fresh-wrapper" layout, whose CSS hides the word
     };
@@ -86,6 +99,24 @@ public:
     };
     void SetVerificationForm(VerificationForm form);
 
+    // How the engine answers the no-script address its pages' <noscript>
+    // refresh leads to.
+    enum class NoScriptAnswer {
+        Page,      // the same result page, without the refresh (as the engine does)
+        NotFound,  // 404: an engine that has dropped the address
+        NoAnswer,  // the connection is closed without a reply: a network that blocks it
+    };
+    void SetNoScriptAnswer(NoScriptAnswer answer);
+    // Path and query of every request for the no-script address, in order.
+    [[nodiscard]] std::vector<std::string> NoScriptRequests() const;
+    // The host the forms' images and scripts are on: "127.0.0.1:PORT" of a
+    // listener that closes every connection unanswered, or, once
+    // HoldResources(true), keeps it open unanswered, so that the page's load
+    // does not finish (as an image on an unreachable host holds it).
+    [[nodiscard]] std::string ResourceHost() const;
+    void HoldResources(bool hold);
+    // Requests that reached the resource host.
+    [[nodiscard]] std::size_t ResourceRequests() const;
     [[nodiscard]] int Port() const { return port_; }
     // "127.0.0.1:PORT", the host part of the query URL.
     [[nodiscard]] std::string Host() const;
@@ -102,10 +133,15 @@ public:
     static std::string VerificationPage(VerificationForm form);
 
 private:
-    [[nodiscard]] static std::string FormPage(const std::string& target, const std::string& word, int pn, int pages,
-                                              int number, PageForm form);
+    [[nodiscard]] std::string FormPage(const std::string& target, const std::string& word, int pn, int pages,
+                                       int number, PageForm form) const;
+    // The page of a request target, with (or, for the no-script address,
+    // without) the <noscript> refresh.
+    [[nodiscard]] std::string ResultPage(const std::string& target, bool withRefresh) const;
     void Serve();
+    void ServeResources();
     void Answer(int connection);
+    void AnswerNoScript(int connection, const std::string& target);
 
     struct Keyword {
         int number;
@@ -116,13 +152,20 @@ private:
     std::map<std::string, BadAnswer> badAnswers_;
     std::map<std::string, PageForm> forms_;
     VerificationForm verificationForm_ = VerificationForm::Redirect;
+    NoScriptAnswer noScriptAnswer_ = NoScriptAnswer::Page;
     std::vector<std::string> requests_;
+    std::vector<std::string> noScriptRequests_;
+    bool holdResources_ = false;
+    std::size_t resourceRequests_ = 0;
     std::size_t verifyAfter_ = SIZE_MAX;
     std::size_t elsewhereRequests_ = 0;
     int listener_ = -1;
     int port_ = 0;
+    int resourceListener_ = -1;
+    int resourcePort_ = 0;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
+    std::thread resourceThread_;
 };
 
 // Percent-decoding of a query value ("+" is a space), giving the raw bytes.

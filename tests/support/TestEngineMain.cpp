@@ -1,11 +1,13 @@
-// tavrisk-test-engine [--form FORM] [--verify-form FORM] KEYWORD_FILE [PAGES [VERIFY_AFTER]]:
+// tavrisk-test-engine [--form FORM] [--verify-form FORM] [--nojs ANSWER] KEYWORD_FILE [PAGES [VERIFY_AFTER]]:
 // the local test engine as a program, for trying tavrisk-harvest and for the
-// soak script. --form writes the result pages as plain, 2019, 2026 or
-// 2026-fresh; --verify-form answers verification as redirect, page or puzzle.
+// soak script. --form writes the result pages as plain, 2019, 2020, 2026 or
+// 2026-fresh; --verify-form answers verification as redirect, page or puzzle;
+// --nojs answers the pages' no-script address with the page, 404 or nothing.
 // Every line of the keyword file (GBK, trimmed) becomes a keyword with PAGES
 // result pages (default 76). With VERIFY_AFTER, the requests after the first
 // VERIFY_AFTER get the engine's verification page. Prints its host "127.0.0.1:PORT" and serves until SIGINT or
-// SIGTERM, then prints how many pages it served.
+// SIGTERM, then prints how many pages it served and how many requests came
+// for the no-script address.
 #include "platform/StringList.h"
 #include "tests/support/TestEngine.h"
 
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
     const std::map<std::string, TestEngine::PageForm> forms = {
         {"plain", TestEngine::PageForm::Plain},
         {"2019", TestEngine::PageForm::Link2019},
+        {"2020", TestEngine::PageForm::Link2020},
         {"2026", TestEngine::PageForm::Link2026},
         {"2026-fresh", TestEngine::PageForm::Link2026Fresh},
     };
@@ -45,12 +48,20 @@ int main(int argc, char** argv) {
         {"page", TestEngine::VerificationForm::Page200},
         {"puzzle", TestEngine::VerificationForm::DrawnPuzzle},
     };
+    const std::map<std::string, TestEngine::NoScriptAnswer> noScript = {
+        {"page", TestEngine::NoScriptAnswer::Page},
+        {"404", TestEngine::NoScriptAnswer::NotFound},
+        {"none", TestEngine::NoScriptAnswer::NoAnswer},
+    };
     TestEngine::PageForm form = TestEngine::PageForm::Plain;
+    TestEngine::NoScriptAnswer noScriptAnswer = TestEngine::NoScriptAnswer::Page;
     TestEngine::VerificationForm verification = TestEngine::VerificationForm::Redirect;
     std::vector<std::string> args(argv + 1, argv + argc);
-    while (args.size() >= 2 && (args[0] == "--form" || args[0] == "--verify-form")) {
+    while (args.size() >= 2 && (args[0] == "--form" || args[0] == "--verify-form" || args[0] == "--nojs")) {
         if (args[0] == "--form" && forms.count(args[1]) != 0) {
             form = forms.at(args[1]);
+        } else if (args[0] == "--nojs" && noScript.count(args[1]) != 0) {
+            noScriptAnswer = noScript.at(args[1]);
         } else if (args[0] == "--verify-form" && verifications.count(args[1]) != 0) {
             verification = verifications.at(args[1]);
         } else {
@@ -60,8 +71,9 @@ int main(int argc, char** argv) {
         args.erase(args.begin(), args.begin() + 2);
     }
     if (args.empty() || args.size() > 3) {
-        std::cerr << "Usage: tavrisk-test-engine [--form plain|2019|2026|2026-fresh] "
-                     "[--verify-form redirect|page|puzzle] KEYWORD_FILE [PAGES [VERIFY_AFTER]]\n";
+        std::cerr
+            << "Usage: tavrisk-test-engine [--form plain|2019|2020|2026|2026-fresh] "
+               "[--verify-form redirect|page|puzzle] [--nojs page|404|none] KEYWORD_FILE [PAGES [VERIFY_AFTER]]\n";
         return 2;
     }
     const int pages = args.size() >= 2 ? std::atoi(args[1].c_str()) : 76;
@@ -80,13 +92,15 @@ int main(int argc, char** argv) {
             engine.ServeForm(Trim(line), form);
         }
         engine.SetVerificationForm(verification);
+        engine.SetNoScriptAnswer(noScriptAnswer);
         if (verifyAfter >= 0) {
             engine.RequireVerificationAfter(static_cast<std::size_t>(verifyAfter));
         }
         std::cout << engine.Host() << std::endl;
         int received = 0;
         sigwait(&signals, &received);
-        std::cerr << "tavrisk-test-engine: " << engine.Requests().size() << " pages served\n";
+        std::cerr << "tavrisk-test-engine: " << engine.Requests().size() << " pages served, "
+                  << engine.NoScriptRequests().size() << " requests for the no-script address\n";
     } catch (const std::exception& e) {
         std::cerr << "tavrisk-test-engine: " << e.what() << '\n';
         return 1;
