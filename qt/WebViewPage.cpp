@@ -27,7 +27,7 @@ namespace {
 
 // Snapshot requests left unanswered at most; the refresh waits for answers
 // rather than piling more requests onto a busy renderer.
-constexpr std::uint64_t kMaxUnanswered = 10;
+constexpr std::uint64_t kMaxUnanswered = 1;
 
 const QString& StampScriptName() {
     static const QString name = QStringLiteral("tavrisk-navigation-stamp");
@@ -110,6 +110,8 @@ std::string PageTextFromBrowser(const QString& text) {
 WebViewPage::WebViewPage(QWidget* host, QObject* parent) : QObject(parent), host_(host) {
     refresh_.setInterval(kRefreshMs);
     connect(&refresh_, &QTimer::timeout, this, &WebViewPage::RequestSnapshot);
+    commitWatch_.setSingleShot(true);
+    connect(&commitWatch_, &QTimer::timeout, this, &WebViewPage::CheckArrival);
 }
 
 WebViewPage::~WebViewPage() {
@@ -178,6 +180,7 @@ void WebViewPage::EnsureView() {
 
 void WebViewPage::DropView() {
     refresh_.stop();
+    commitWatch_.stop();
     if (QWebEngineView* view = view_.data()) {
         view->page()->disconnect(this);
         view->disconnect(this);
@@ -198,6 +201,11 @@ void WebViewPage::Navigate(const std::string& url) {
     if (unresponsive_) {
         DropView();
     }
+    retried_ = false;
+    Load(target);
+}
+
+void WebViewPage::Load(const QUrl& target) {
     EnsureView();
     requested_ = target;
     document_ = target;
@@ -207,7 +215,29 @@ void WebViewPage::Navigate(const std::string& url) {
     QWebEnginePage* page = view_->page();
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     StampNextDocuments();
+    refresh_.start();
+    commitWatch_.start(unansweredLimitMs_);
     view_->load(target);
+}
+
+void WebViewPage::CheckArrival() {
+    const bool arrived = stage_ == Stage::Arrived || stage_ == Stage::Unguarded || outcome_ != LoadOutcome::Pending;
+    if (arrived || !view_) {
+        return;
+    }
+    // The document asked for has not come within the limit. A renderer that
+    // still answers is waiting for a slow server: let it wait. One that has
+    // answered nothing for a while is stopped or busy with the page before
+    // (a page it cannot lay out): the document will never come there, so a
+    // new view asks for it once more.
+    const bool silent = unresponsive_ || (asked_ > answered_ && waitingSince_.elapsed() >= unansweredLimitMs_ / 2);
+    if (!silent || retried_) {
+        return;
+    }
+    retried_ = true;
+    ++replaced_;
+    DropView();
+    Load(requested_);
 }
 
 bool WebViewPage::AcceptNavigation(const QUrl& url, bool ours, bool redirect, bool isMainFrame) {
@@ -255,6 +285,8 @@ void WebViewPage::NoteLoading(const QWebEngineLoadingInfo& info) {
     if (stage_ == Stage::Loading) {
         stage_ = Stage::Arrived;
     }
+    // Snapshots asked for from now on see the document as it stays.
+    settledFrom_ = asked_ + 1;
     switch (info.status()) {
         case QWebEngineLoadingInfo::LoadSucceededStatus:
             outcome_ = LoadOutcome::Succeeded;
@@ -274,6 +306,7 @@ void WebViewPage::NoteLoading(const QWebEngineLoadingInfo& info) {
             outcome_ = LoadOutcome::Stopped;
             break;
     }
+    RequestSnapshot();
     emit PageChanged();
 }
 
@@ -303,8 +336,10 @@ void WebViewPage::AllowPageScripts() {
     if (!view_ || unresponsive_) {
         return;
     }
-    // The page is the user's now, to complete as its scripts lead.
+    // The page is the user's now, to complete as its scripts lead; what it
+    // shows may change at any moment.
     stage_ = Stage::Unguarded;
+    refresh_.start();
     view_->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
     // The page shown so far had its scripts off: the reloaded one is another
     // document.
@@ -427,6 +462,12 @@ void WebViewPage::RequestSnapshot() {
                                          return;
                                      }
                                      ++self->applied_;
+                                     // With its scripts off a page does not change once its load has
+                                     // ended: the snapshot taken after that is its last.
+                                     if (self->stage_ != Stage::Unguarded && self->outcome_ != LoadOutcome::Pending &&
+                                         ticket >= self->settledFrom_) {
+                                         self->refresh_.stop();
+                                     }
                                      const bool first = self->snapshotNavigation_ != navigation;
                                      self->snapshot_ = PageSnapshotFromScript(result);
                                      self->snapshotNavigation_ = navigation;

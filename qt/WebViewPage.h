@@ -29,10 +29,12 @@ namespace tavrisk::qt {
 // Qt hands out a page's text only asynchronously, while the run reads it
 // synchronously at a tick. So the view keeps a snapshot of the shown
 // document's body text (document.body.innerText), asked for again whenever
-// the load progresses or finishes and every kRefreshMs while a page is shown;
+// the load progresses or finishes and every kRefreshMs while the page loads;
 // PageText returns that snapshot at once. It can lag the document by at most
-// kRefreshMs plus one round trip to the page's renderer (a few milliseconds),
-// and by nothing once the page has stopped changing. Line feeds become CR LF
+// kRefreshMs plus one round trip to the page's renderer (a few milliseconds).
+// With its scripts off a page no longer changes once its load has ended, so
+// the snapshot taken after that is the last until the next Navigate (a page
+// left to the user with its scripts on is followed every kRefreshMs). Line feeds become CR LF
 // and the text is converted to GBK. Only a document that has been parsed
 // (its images and other resources need not have come) gives a snapshot.
 //
@@ -59,6 +61,9 @@ namespace tavrisk::qt {
 //   are refused.
 // - A renderer that crashed, or left a snapshot request unanswered for
 //   UnansweredLimitMs, is given up: the next Navigate starts a new view.
+//   When the page asked for has not come within that limit while the
+//   renderer answers nothing (stopped, or busy with the page before), the
+//   view is given up at once and the page asked for once more in a new one.
 class WebViewPage : public QObject, public PageSource {
     Q_OBJECT
 
@@ -109,6 +114,10 @@ public:
     void SetUnansweredLimitMs(int ms) { unansweredLimitMs_ = ms; }
     // Navigations of the pages themselves that the view did not follow.
     [[nodiscard]] int NavigationsRefused() const { return refused_; }
+    // Views given up because their renderer left a page asked for unshown
+    // (stopped, or busy with the page before), the page asked for again in a
+    // new one.
+    [[nodiscard]] int ViewsReplaced() const { return replaced_; }
 
     // How the load of the address asked for last ended, as far as it has.
     enum class LoadOutcome {
@@ -134,6 +143,10 @@ private:
         Arrived,    // its document has come: the page's navigations are refused
     };
     bool AcceptNavigation(const QUrl& url, bool ours, bool redirect, bool isMainFrame);
+    // Starts loading the address in the view (made anew when there is none).
+    void Load(const QUrl& target);
+    // The page asked for last has had its time to come: see Navigate.
+    void CheckArrival();
     void NoteLoading(const QWebEngineLoadingInfo& info);
     void EnsureView();
     void DropView();
@@ -152,6 +165,9 @@ private:
     Stage stage_ = Stage::Unguarded;
     LoadOutcome outcome_ = LoadOutcome::Pending;
     int refused_ = 0;
+    int replaced_ = 0;
+    bool retried_ = false;  // the page asked for last has been asked for once more
+    QTimer commitWatch_;
     bool ownsView_ = false;
     QTimer refresh_;
     PageSnapshot snapshot_;
@@ -165,6 +181,9 @@ private:
     std::uint64_t answered_ = 0;
     QElapsedTimer waitingSince_;
     std::uint64_t applied_ = 0;
+    // The first snapshot ticket asked for after the load of the page asked
+    // for last ended.
+    std::uint64_t settledFrom_ = 0;
     int loadsSucceeded_ = 0;
     int loadsFailed_ = 0;
     bool unresponsive_ = false;

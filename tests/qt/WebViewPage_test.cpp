@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -302,6 +303,43 @@ TEST_F(WebViewPageTest, APageIsReadOnceParsedWhileItsImagesStillLoad) {
     EXPECT_EQ(view.Outcome(), WebViewPage::LoadOutcome::Pending);
     EXPECT_EQ(view.Snapshot().NextLink, NextPageLink::Link);
     EXPECT_GT(engine.ResourceRequests(), 0U);
+}
+
+// With its scripts off a page does not change once loaded: the view reads it
+// as it settles and then leaves it be, instead of taking its whole text again
+// ten times a second for the rest of the interval.
+TEST_F(WebViewPageTest, APageThatHasSettledIsNotReadAgain) {
+    view.Navigate(Url("one"));
+    ASSERT_TRUE(WaitForText(TestEngine::NumbersOn(1, 0)[0]));
+    ASSERT_TRUE(WaitFor([this] { return view.Outcome() == WebViewPage::LoadOutcome::Succeeded; }, kPageMs));
+    Settle(500);
+    const std::uint64_t settled = view.Snapshots();
+    Settle(1000);
+    EXPECT_EQ(view.Snapshots(), settled);
+    // Left to the user with its scripts on, the page may change: it is followed.
+    view.AllowPageScripts();
+    Settle(1000);
+    EXPECT_GT(view.Snapshots(), settled);
+}
+
+// A renderer that is stopped when the next page is asked for would never show
+// it: the view is given up as soon as the page has not come within the limit,
+// and the page asked for once more in a new one.
+TEST_F(WebViewPageTest, APageARendererNeverShowsIsAskedForOnceMoreInANewView) {
+    view.SetUnansweredLimitMs(1500);
+    view.Navigate(Url("one"));
+    ASSERT_TRUE(WaitForText(TestEngine::NumbersOn(1, 0)[0]));
+    const qint64 pid = view.View()->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ::kill(static_cast<pid_t>(pid), SIGSTOP);
+    view.Navigate(Url("two"));
+    const bool shown = WaitForText(TestEngine::NumbersOn(2, 0)[0]);
+    ::kill(static_cast<pid_t>(pid), SIGCONT);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(view.ViewsReplaced(), 1);
+    const std::vector<std::string> requests = engine.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=two&pn=0&cl=3"),
+              2);
 }
 
 // A 401 asks for a user name and password: the view refuses at once, shows
