@@ -1,6 +1,7 @@
 #include "harvest/SearchHost.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/TextCodec.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,39 +18,9 @@ std::u32string DecodeUtf8(std::string_view text, bool& ok) {
     std::u32string out;
     ok = true;
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 1;
-        char32_t u = lead;
-        char32_t least = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            u = lead & 0x1FU;
-            least = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            u = lead & 0x0FU;
-            least = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            u = lead & 0x07U;
-            least = 0x10000;
-        } else if (lead >= 0x80) {
-            ok = false;
-            return {};
-        }
-        if (i + length > text.size()) {
-            ok = false;
-            return {};
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0U) != 0x80U) {
-                ok = false;
-                return {};
-            }
-            u = (u << 6U) | (next & 0x3FU);
-        }
-        if (u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
+        char32_t u = 0;
+        const std::size_t length = DecodeUtf8At(text, i, u);
+        if (length == 0) {
             ok = false;
             return {};
         }

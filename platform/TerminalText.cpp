@@ -53,39 +53,6 @@ bool IsTerminalControl(char32_t u) {
            (u >= 0x2066 && u <= 0x2069);
 }
 
-// The length of the UTF-8 sequence starting at text[i] and its code point;
-// a byte that starts no valid sequence is taken alone, as itself.
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& u) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        u = lead & 0x1FU;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        u = lead & 0x0FU;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        u = lead & 0x07U;
-    } else {
-        u = lead;
-        return 1;
-    }
-    if (i + length > text.size()) {
-        u = lead;
-        return 1;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0U) != 0x80U) {
-            u = lead;
-            return 1;
-        }
-        u = (u << 6U) | (byte(i + k) & 0x3FU);
-    }
-    return length;
-}
-
 }  // namespace
 
 std::string EscapeTerminalControls(std::string_view utf8) {
@@ -94,8 +61,9 @@ std::string EscapeTerminalControls(std::string_view utf8) {
     escaped.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t u = 0;
-        const std::size_t length = DecodeUtf8(utf8, i, u);
-        if (length == 1 && static_cast<unsigned char>(utf8[i]) >= 0x80) {
+        std::size_t length = DecodeUtf8At(utf8, i, u);
+        if (length == 0) {
+            length = 1;
             u = 0xFFFD;  // a stray byte: no control of its own, kept as it is
         }
         if (IsTerminalControl(u)) {

@@ -311,6 +311,16 @@ TEST(IniFile, TwoProcessesWritingAtOnceLoseNoKey) {
     }
 }
 
+// The message of a key write that fails; empty when it works.
+std::string ErrorOfWrite(IniFile& ini) {
+    try {
+        ini.WriteInteger("config", "speed", 9);
+    } catch (const SystemError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
 // Another process holding the settings lock (stuck, or stopped) once froze
 // the window for as long as it held it. The write waits a bounded time, then
 // fails with the usual message; once the lock is free, writes work again.
@@ -325,12 +335,7 @@ TEST(IniFile, ALockHeldByAnotherProcessIsWaitedForABoundedTime) {
     IniFileTestHook::LockPause() = [&] { return ++pauses < 5; };
     alarm(60);  // a write that waits without limit ends the test here
     IniFile ini(path);
-    std::string error;
-    try {
-        ini.WriteInteger("config", "speed", 9);
-    } catch (const SystemError& e) {
-        error = e.Message();
-    }
+    const std::string error = ErrorOfWrite(ini);
     alarm(0);
     EXPECT_EQ(error, "Unable to write to " + path);
     EXPECT_EQ(pauses, 5);
@@ -369,12 +374,7 @@ TEST(IniFile, ALockFileThatIsALinkOrNoFileIsNamedAsTheFault) {
         WriteFile(path, "[config]\r\nspeed=8\r\n");
         plants[i](lock, dir.File("target"));
         IniFile ini(path);
-        std::string error;
-        try {
-            ini.WriteInteger("config", "speed", 9);
-        } catch (const SystemError& e) {
-            error = e.Message();
-        }
+        const std::string error = ErrorOfWrite(ini);
         EXPECT_EQ(error, "The settings cannot be saved: " + lock +
                              " is a link or no regular file. Remove it, and the next save makes it anew.");
         EXPECT_EQ(ReadFile(path), "[config]\r\nspeed=8\r\n");
