@@ -224,7 +224,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string& text) {
 // The default pause between two tries of a lock another process holds:
 // a short sleep, until kLockWaitMs have passed since the first try.
 bool PauseBeforeNextLockTry(std::chrono::steady_clock::time_point firstTry) {
-    constexpr auto kPause = std::chrono::milliseconds(20);
+    constexpr auto kPause = std::chrono::milliseconds(5);
     if (std::chrono::steady_clock::now() - firstTry >= std::chrono::milliseconds(IniFile::kLockWaitMs)) {
         return false;
     }

@@ -67,7 +67,7 @@ private:
 };
 
 // Test seam: replaces the pause between two tries of a lock another process
-// holds; it returns false when the wait is over. The default sleeps 20 ms
+// holds; it returns false when the wait is over. The default sleeps 5 ms
 // until kLockWaitMs have passed.
 struct IniFileTestHook {
     static std::function<bool()>& LockPause();
