@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "qt/Texts.h"
 #include "files/Settings.h"
+#include "harvest/SearchHost.h"
 #include "platform/IniFile.h"
 #include "platform/RunOptions.h"
 #include "platform/TextCodec.h"
@@ -70,6 +71,18 @@ void TForm1::LoadSettings() {
     FormSettingsControls controls(*this);
     tavrisk::LoadSettings(text, controls, NextKeywordIndex);
     SearchHost = ReadSearchHost(text);
+    // The host rule of the command-line programs, and the same canonical
+    // form: the run compares it with the addresses the view shows.
+    std::string canonical;
+    std::string why;
+    if (CanonicalSearchHost(FromGbk(SearchHost), canonical, why)) {
+        SearchHost = canonical;
+    } else {
+        static const std::string kRefused = ToGbk("设置文件 [engine] 中的 host 不能使用，搜索将使用默认主机：");
+        TheBoxes().Information(
+            this, qt::Qs(kRefused + std::string(kDefaultSearchHost) + "\r\n\r\n" + SearchHost + "\r\n" + ToGbk(why)));
+        SearchHost = std::string(kDefaultSearchHost);
+    }
     SearchAddress = ReadQueryAddress(text);
     CheckSearchAddress();
 }

@@ -111,7 +111,16 @@ void SearchSession::AppendResult(const std::string& number, const NumberSource& 
         found.foundAt = std::time(nullptr);
         Form.ListModel->Append(number, std::move(found));
     }
-    if (!Journal.Append(number) && !journalFailed_) {
+    journalBatch_.push_back(number);
+    if (!inBatch_) {
+        WriteJournal();
+    }
+}
+
+void SearchSession::WriteJournal() {
+    const std::vector<std::string> numbers = std::move(journalBatch_);
+    journalBatch_.clear();
+    if (!Journal.AppendAll(numbers) && !journalFailed_) {
         // Noted once, where the run's messages are; the run goes on at once.
         journalFailed_ = true;
         static const std::string kFailed = ToGbk("结果日志文件写入失败，搜索继续进行，找到的号码仍在结果列表中：\n");
@@ -123,15 +132,19 @@ void SearchSession::AppendResult(const std::string& number, const NumberSource& 
 }
 
 void SearchSession::BeginResults() {
+    inBatch_ = true;
     if (Form.ListModel != nullptr) {
         Form.ListModel->BeginUpdate();
     }
 }
 
 void SearchSession::EndResults() {
+    inBatch_ = false;
     if (Form.ListModel != nullptr) {
         Form.ListModel->EndUpdate();
     }
+    // The page's numbers go to the journal in one write with one flush.
+    WriteJournal();
 }
 
 void SearchSession::RepaintNow() {

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavrisk::app {
 
@@ -57,7 +58,7 @@ public:
     // put their own in place.
     HostResolver* Resolver = &SystemHostResolver();
     // Every number of the current run, also kept in a file in results/
-    // beside the program. A failure to write it is noted once per run, in
+    // beside the program, a page's numbers in one write. A failure to write it is noted once per run, in
     // status panel 6 and never in a box, so nothing waits for the user.
     ResultsJournal Journal;
     SearchRun Run;
@@ -68,8 +69,13 @@ public:
 
 private:
     void ShowRunMessage();
+    // Appends the numbers gathered for the journal, in one write.
+    void WriteJournal();
 
     bool journalFailed_ = false;
+    // A page's numbers between BeginResults and EndResults, for the journal.
+    bool inBatch_ = false;
+    std::vector<std::string> journalBatch_;
     // The run's last message for panel 6, shown with the failure mark.
     QString runMessage_;
 };

@@ -4,10 +4,12 @@
 #include "files/KeywordImport.h"
 #include "harvest/QueryTemplate.h"
 #include "harvest/QueryUrl.h"
+#include "harvest/SearchHost.h"
 #include "platform/Error.h"
 #include "platform/FileError.h"
 #include "platform/RunOptions.h"
 #include "platform/StringList.h"
+#include "platform/TerminalText.h"
 
 #include <istream>
 #include <optional>
@@ -24,8 +26,11 @@ void PrintUrlUsage(std::ostream& out) {
            "Prints the URLs of the first N result pages (default 1) of every line of\n"
            "the keyword list FILE (standard input when none), one per line. The list is\n"
            "GBK text; a list that is valid UTF-8 is read as UTF-8.\n"
-           "  --host HOST  the search engine's host (default "
-        << kDefaultSearchHost << ")\n"
+           "  --host HOST  the search engine's host, optionally with :PORT (default "
+        << kDefaultSearchHost
+        << "),\n"
+           "               written as a browser writes it (127.1 as 127.0.0.1, 例子.test\n"
+           "               as xn--fsqu00a.test); '/', '?', '#', '@' and blanks are refused\n"
         << "  --pages N    result pages per keyword, " << PageLimitRangeText()
         << " (default 1)\n"
            "  --url-template TEMPLATE\n"
@@ -120,10 +125,10 @@ int RunUrl(const std::vector<std::string>& args, Io& io) {
             }
             const std::string& value = args[++i];
             if (arg == "--host") {
-                if (value.empty()) {
-                    return UsageError(io, "the host is empty");
+                std::string why;
+                if (!CanonicalSearchHost(value, host, why)) {
+                    return UsageError(io, "--host '" + EscapeTerminalControls(value) + "': " + why);
                 }
-                host = value;
             } else {
                 pages = ParsePages(value);
                 if (pages == 0) {

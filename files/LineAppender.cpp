@@ -1,6 +1,7 @@
 #include "files/LineAppender.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,70 @@ bool LineAppender::Open(const std::string& path) {
     return true;
 }
 
+std::function<void(int fd)>& LineAppenderTestHook::BeforeWrite() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+std::function<int(int fd)>& LineAppenderTestHook::SyncData() {
+    static std::function<int(int)> hook;
+    return hook;
+}
+
+namespace {
+
+int SyncData(int fd) {
+    if (auto& hook = LineAppenderTestHook::SyncData()) {
+        return hook(fd);
+    }
+    return fdatasync(fd);
+}
+
+// An exclusive flock on the open file while an append and its take-back
+// run, so that another appender of the same file (a second harvest on one
+// -o, a second window's journal) never writes between them. A file that
+// cannot be locked (some devices, some network file systems) is written
+// without.
+class AppendLock {
+public:
+    explicit AppendLock(int fd) : fd_(fd) {
+        int result = 0;
+        while ((result = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        held_ = result == 0;
+    }
+    ~AppendLock() {
+        if (held_) {
+            flock(fd_, LOCK_UN);
+        }
+    }
+    AppendLock(const AppendLock&) = delete;
+    AppendLock& operator=(const AppendLock&) = delete;
+
+private:
+    int fd_;
+    bool held_ = false;
+};
+
+// Takes back the `written` bytes just appended through fd, and only those:
+// the file's offset stands right after them (O_APPEND writes at the end, so
+// they begin there minus their length, whatever was appended before them).
+// Should the file have grown past them since, its end belongs to someone
+// else, and nothing is cut.
+void TakeBack(int fd, std::size_t written) {
+    const off_t after = lseek(fd, 0, SEEK_CUR);
+    struct stat info {};
+    if (after < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != after ||
+        static_cast<std::size_t>(after) < written) {
+        return;
+    }
+    if (ftruncate(fd, after - static_cast<off_t>(written)) != 0) {
+        // Nothing more can be done; the write's error is the one to tell.
+    }
+}
+
+}  // namespace
+
 bool LineAppender::Append(std::string_view line) {
     if (!fd_.IsOpen()) {
         errno = EBADF;
@@ -41,9 +106,10 @@ bool LineAppender::Append(std::string_view line) {
         bytes = "\r\n";
     }
     bytes += line;
-    // Where the line begins, to take a line cut short back to it. Not known
-    // for a pipe or a device, which cannot be cut back.
-    const off_t before = lseek(fd_.Get(), 0, SEEK_END);
+    const AppendLock lock(fd_.Get());
+    if (auto& hook = LineAppenderTestHook::BeforeWrite()) {
+        hook(fd_.Get());
+    }
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = write(fd_.Get(), bytes.data() + written, bytes.size() - written);
@@ -52,8 +118,8 @@ bool LineAppender::Append(std::string_view line) {
         }
         if (n <= 0) {
             const int error = n == 0 ? ENOSPC : errno;
-            if (written > 0 && before >= 0 && ftruncate(fd_.Get(), before) != 0) {
-                // Nothing more can be done; the write's error is the one to tell.
+            if (written > 0) {
+                TakeBack(fd_.Get(), written);
             }
             errno = error;
             return false;
@@ -64,7 +130,7 @@ bool LineAppender::Append(std::string_view line) {
     // The bytes are in the system's hands now: a crash of the program loses
     // nothing. fdatasync keeps them through a power cut as well; a pipe or a
     // device that cannot be synchronised (EINVAL) has nothing more to keep.
-    return fdatasync(fd_.Get()) == 0 || errno == EINVAL;
+    return SyncData(fd_.Get()) == 0 || errno == EINVAL;
 }
 
 void LineAppender::Close() {

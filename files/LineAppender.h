@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ namespace tavrisk {
 // A file that already ends in the middle of a line (written by something
 // else, or cut short outside the program) gets a line end before the first
 // line appended, so that line stands on its own.
+//
+// Each append holds an exclusive flock on the file from its write to its
+// flush, and a take-back removes only the bytes of that write: other
+// processes appending to the same file (each with its own LineAppender)
+// never lose a line to it.
 class LineAppender {
 public:
     LineAppender() = default;
@@ -38,6 +44,16 @@ public:
 private:
     FileDescriptor fd_;
     bool needsLineEnd_ = false;
+};
+
+// Test seams.
+struct LineAppenderTestHook {
+    // Called with the descriptor once the append holds its lock, just before
+    // its bytes are written.
+    static std::function<void(int fd)>& BeforeWrite();
+    // Replaces the flush of the appended bytes to disk (fdatasync); returning
+    // -1 simulates a device that fails to store them.
+    static std::function<int(int fd)>& SyncData();
 };
 
 }  // namespace tavrisk

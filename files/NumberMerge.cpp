@@ -145,12 +145,16 @@ void MergeCopy(const std::vector<std::string>& sources, const std::string& desti
         ThrowCannotCreateFile(destination);
     }
     const auto block = std::make_unique<char[]>(kCopyBlock);
+    // A 0x00 byte ends the text the sort loads: nothing after the first one
+    // counts, so nothing after it is copied. The later sources are still
+    // opened, so one that cannot be is told as before.
+    bool ended = false;
     for (const auto& source : sources) {
         const FileDescriptor in = OpenFileForReading(source);
         if (!in.IsOpen()) {
             ThrowCannotOpenFile(source);
         }
-        for (;;) {
+        while (!ended) {
             const ssize_t n = ReadRetrying(in.Get(), block.get(), kCopyBlock);
             if (n < 0) {
                 ThrowStreamReadError();
@@ -158,7 +162,12 @@ void MergeCopy(const std::vector<std::string>& sources, const std::string& desti
             if (n == 0) {
                 break;
             }
-            if (!WriteAll(joined.file_.Fd(), std::string_view(block.get(), static_cast<std::size_t>(n)))) {
+            std::string_view bytes(block.get(), static_cast<std::size_t>(n));
+            if (const auto nul = bytes.find('\0'); nul != std::string_view::npos) {
+                bytes = bytes.substr(0, nul);
+                ended = true;
+            }
+            if (!WriteAll(joined.file_.Fd(), bytes)) {
                 ThrowStreamWriteError();
             }
         }

@@ -54,7 +54,8 @@ private:
 };
 
 // First phase: joins the sources, in order and byte for byte, copying in
-// blocks of at most 61,440 bytes. Raises "Cannot create file %s" (the
+// blocks of at most 61,440 bytes, up to the first 0x00 byte (which ends the
+// text the second phase loads; the sources after it are only opened). Raises "Cannot create file %s" (the
 // destination cannot be written; no source is read), "Cannot open file %s"
 // (a source; the sources before it stay joined), "Stream read error" or
 // "Stream write error".

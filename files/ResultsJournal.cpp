@@ -29,7 +29,11 @@ void ResultsJournal::Start(const std::string& folder, std::time_t startTime) {
 }
 
 bool ResultsJournal::Append(const std::string& number) {
-    if (path_.empty()) {
+    return AppendAll({number});
+}
+
+bool ResultsJournal::AppendAll(const std::vector<std::string>& numbers) {
+    if (path_.empty() || numbers.empty()) {
         return true;
     }
     const auto fail = [this](const char* what) {
@@ -44,9 +48,15 @@ bool ResultsJournal::Append(const std::string& number) {
             return fail("Cannot create file ");
         }
     }
-    // A line cut short by a full disk is taken back, so the journal never
-    // holds half a number, nor a later number glued to one.
-    if (!file_.Append(number + "\r\n")) {
+    // One write and one flush for them all. A write cut short by a full disk
+    // is taken back, so the journal never holds half a number, nor a later
+    // number glued to one.
+    std::string lines;
+    for (const std::string& number : numbers) {
+        lines += number;
+        lines += "\r\n";
+    }
+    if (!file_.Append(lines)) {
         return fail("Cannot write to ");
     }
     return true;

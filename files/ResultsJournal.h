@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace tavrisk {
 
@@ -30,6 +31,9 @@ public:
     // the file cannot be made or written; Error() then tells why (GBK). After
     // a failure the run's later numbers are tried again.
     bool Append(const std::string& number);
+    // Appends the numbers (a page's) in one write with one flush: all of them
+    // or, when that fails, none.
+    bool AppendAll(const std::vector<std::string>& numbers);
     void Close();
 
     // The file of the current run (file-system bytes), empty before Start.

@@ -4,6 +4,7 @@
 #include "harvest/PageLines.h"
 #include "harvest/QueryTemplate.h"
 #include "harvest/QueryUrl.h"
+#include "harvest/SearchHost.h"
 #include "harvest/VerificationPage.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
@@ -96,7 +97,10 @@ std::string HarvestUsage() {
            "\n"
            "  --host HOST          search engine host, optionally with :PORT (default " +
            host +
-           ")\n"
+           "),\n"
+           "                       in any form a browser takes (127.1 is 127.0.0.1, an IDN\n"
+           "                       name its xn-- form); '/', '?', '#', '@' and blanks are\n"
+           "                       refused\n"
            "  --start N            index of the first keyword, counted from 0 (default 0); a\n"
            "                       negative N starts at the first keyword, as does an N at or\n"
            "                       beyond the end of the list (with a message)\n"
@@ -112,7 +116,9 @@ std::string HarvestUsage() {
            "                       TABs (UTF-8): number, keyword, page offset, page URL,\n"
            "                       time found (local time)\n"
            "  -o FILE              also append every number to FILE (its content is kept),\n"
-           "                       written at once, one number per line ending in CR LF\n"
+           "                       each page's numbers at once, one number per line ending\n"
+           "                       in CR LF; FILE may be neither the keyword file nor the\n"
+           "                       file standard output goes to\n"
            "  --url-template TEMPLATE\n"
            "                       the engine's query address: {host}, {word} and {pn} stand\n"
            "                       for the host, the encoded keyword and the page offset\n"
@@ -125,16 +131,22 @@ std::string HarvestUsage() {
            "  --help               show this text\n"
            "\n"
            "Ctrl+C stops the run: the page loading then is still read, and the run ends.\n"
-           "A second Ctrl+C, or SIGTERM, ends the run at once and tells the --start value\n"
-           "that resumes it; every number found so far is already printed and in FILE.\n"
+           "A second Ctrl+C, SIGTERM or SIGHUP ends the run at once and tells the --start\n"
+           "value that resumes it; every number found so far is already printed and in\n"
+           "FILE. When standard output is closed (its reader, such as head, has gone),\n"
+           "the run ends quietly; the numbers found are in FILE.\n"
            "When the search engine answers with its verification page, the run stops\n"
            "there and tells the --start value that resumes at the interrupted keyword.\n"
            "A run none of whose pages could be loaded (host unknown or unreachable)\n"
            "fails; otherwise the last line counts the pages that could not be loaded.\n"
+           "Only pages on the search host are read: a run whose every page the engine\n"
+           "sent to another host fails, saying where.\n"
            "Exit status: 0 when the run finished, 1 when it failed (also when no page\n"
-           "could be loaded, or standard output or FILE could not be written), 2 for bad\n"
-           "arguments (also when FILE is the keyword file), 3 when the engine asked for\n"
-           "verification, 4 when a second Ctrl+C or SIGTERM ended the run.\n";
+           "could be loaded or none was on the search host, or standard output or FILE\n"
+           "could not be written), 2 for bad arguments (also when FILE is the keyword\n"
+           "file or standard output's file), 3 when the engine asked for verification,\n"
+           "4 when a second Ctrl+C, SIGTERM or SIGHUP ended the run, 141 when standard\n"
+           "output was closed (as for SIGPIPE).\n";
 }
 
 HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestOptions& options, std::ostream& err) {
@@ -163,10 +175,10 @@ HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestO
             }
             const std::string& value = args[++i];
             if (arg == "--host") {
-                if (value.empty() || value.find_first_of("/?#@ ") != std::string::npos) {
-                    return invalid("not a host name: " + value);
+                std::string why;
+                if (!CanonicalSearchHost(value, options.host, why)) {
+                    return invalid("not a host name: " + EscapeTerminalControls(value) + " (" + why + ")");
                 }
-                options.host = value;
             } else if (arg == "--start") {
                 options.start = value;
             } else if (arg == "--interval") {
@@ -282,6 +294,19 @@ void HeadlessHarvest::OpenOutput() {
         UsageError(err_, "-o " + options_.output + " is the keyword file " + options_.keywordFile +
                              "; the numbers need a file of their own");
         End(2);
+        return;
+    }
+    // Nor into standard output's own file: the printed lines and the file's
+    // lines would be written over each other. A terminal or a device such as
+    // /dev/null shows both and is let be.
+    struct stat printed {};
+    if (fstat(output_.Descriptor(), &output) == 0 && !S_ISCHR(output.st_mode) && fstat(STDOUT_FILENO, &printed) == 0 &&
+        output.st_dev == printed.st_dev && output.st_ino == printed.st_ino) {
+        output_.Close();
+        UsageError(err_, "-o " + options_.output +
+                             " is standard output's file; the numbers are printed there already, give -o a file "
+                             "of its own");
+        End(2);
     }
 }
 
@@ -300,7 +325,7 @@ void HeadlessHarvest::Interrupt() {
 void HeadlessHarvest::TellPlace(int index) {
     err_ << "keyword " << index + 1 << " of " << keywords_.Count();
     if (static_cast<std::size_t>(index) < keywords_.Count()) {
-        err_ << " (" << GbkForTerminal(keywords_.Item(static_cast<std::size_t>(index))) << "), page "
+        err_ << " (" << UntrustedGbkForTerminal(keywords_.Item(static_cast<std::size_t>(index))) << "), page "
              << run_.PageOffset / kPageStep;
     }
     err_ << "; " << foundCount_ << " numbers found.\n";
@@ -326,6 +351,13 @@ void HeadlessHarvest::Finished() {
         End(1);
         return;
     }
+    if (run_.ReadNoPageOfTheSearchHost()) {
+        // Every page was shown elsewhere: nothing of the engine was read.
+        err_ << "tavrisk-harvest: no page of the run was read from the search host " << options_.host
+             << "; the engine sent the view to " << EscapeTerminalControls(run_.OffHostLocation) << std::endl;
+        End(1);
+        return;
+    }
     err_ << Utf8ForTerminal("搜索已经结束！") << ' ' << foundCount_ << " numbers found";
     if (failed > 0) {
         err_ << ", " << failed << (failed == 1 ? " page" : " pages") << " could not be loaded";
@@ -340,7 +372,9 @@ void HeadlessHarvest::Tick() {
 }
 
 void HeadlessHarvest::Fail(const std::string& gbkMessage) {
-    ReportError(err_, gbkMessage);
+    if (!outputClosed_) {
+        ReportError(err_, gbkMessage);
+    }
     End(1);
 }
 
@@ -348,29 +382,65 @@ void HeadlessHarvest::End(int exitCode) {
     if (exitCode_) {
         return;
     }
+    if (outputClosed_ && exitCode == 1) {
+        exitCode = kExitOutputClosed;
+    }
     exitCode_ = exitCode;
     if (OnEnd) {
         OnEnd(exitCode);
     }
 }
 
+void HeadlessHarvest::BeginResults() {
+    inBatch_ = true;
+}
+
 void HeadlessHarvest::AppendResult(const std::string& number, const NumberSource& source) {
-    // The file first: a number printed is also in the file.
-    if (output_.IsOpen() && !output_.Append(number + "\r\n")) {
-        ThrowStreamWriteError();
-    }
+    fileBatch_ += number;
+    fileBatch_ += "\r\n";
     if (options_.tsv) {
         NumberSource found = source;
         found.foundAt = std::time(nullptr);
-        Print(FromGbk(TsvRow(number, found)));
+        printBatch_ += FromGbk(TsvRow(number, found));
     } else {
-        Print(number + '\n');
+        printBatch_ += number;
+        printBatch_ += '\n';
+    }
+    if (!inBatch_) {
+        WriteBatch();
     }
 }
 
+void HeadlessHarvest::EndResults() {
+    inBatch_ = false;
+    WriteBatch();
+}
+
+void HeadlessHarvest::WriteBatch() {
+    const std::string file = std::move(fileBatch_);
+    const std::string printed = std::move(printBatch_);
+    fileBatch_.clear();
+    printBatch_.clear();
+    if (printed.empty()) {
+        return;
+    }
+    // The file first, in one write and one flush: a number printed is also
+    // in the file.
+    if (output_.IsOpen() && !output_.Append(file)) {
+        ThrowStreamWriteError();
+    }
+    Print(printed);
+}
+
 void HeadlessHarvest::Print(const std::string& text) {
+    errno = 0;
     out_ << text << std::flush;
     if (!out_) {
+        // The reader has gone (a pipe into head, say): the run ends quietly,
+        // as a command-line tool ended by SIGPIPE; the numbers are in -o.
+        if (errno == EPIPE) {
+            outputClosed_ = true;
+        }
         ThrowStreamWriteError();
     }
 }
@@ -450,11 +520,18 @@ extern "C" void OnInterrupt(int signal) {
 }  // namespace
 
 int HeadlessHarvestMain(int argc, char** argv) {
+    // A write to a pipe whose reader has gone fails with EPIPE instead of
+    // killing the program, which then ends the run in order.
+    signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     HarvestOptions options;
     switch (ParseHarvestArguments(args, options, std::cerr)) {
         case HarvestArgs::Help:
+            errno = 0;
             std::cout << HarvestUsage() << std::flush;
+            if (!std::cout && errno == EPIPE) {
+                return kExitOutputClosed;
+            }
             if (!std::cout) {
                 ReportError(std::cerr, "Stream write error");
                 return 1;
@@ -505,6 +582,8 @@ int HeadlessHarvestMain(int argc, char** argv) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal ends the run as SIGTERM does, telling how to resume.
+    sigaction(SIGHUP, &action, nullptr);
 
     harvest.OnEnd = [](int code) { QCoreApplication::exit(code); };
     if (!harvest.Start()) {
@@ -536,18 +615,23 @@ public:
 
 int ReportEngineCheck(const std::string& url, bool loaded, const PageSnapshot& page, const std::string& keyword,
                       std::ostream& err) {
-    const std::vector<std::string> lines = PageTextLines(page.Text);
+    // The rules of a run: a page the engine sent the view to away from the
+    // search host (the host of the address requested) is not read.
+    const std::string searchHost = HostOfAddress(url);
+    const bool onSearchHost = page.Location.empty() || IsOnSearchHost(page.Location, searchHost);
+    const std::vector<std::string> lines = onSearchHost ? PageTextLines(page.Text) : std::vector<std::string>();
     SeenNumbers seen;
     CollectedNumbers found;
     ExtractFaxNumbers(lines, seen, false, found);
     const bool verification = IsVerificationPage(page, TrimKeywordLine(keyword));
-    const bool next = ShowsNextPage(lines, page.NextLink);
+    const bool next = onSearchHost && ShowsNextPage(lines, page.NextLink);
 
-    err << "tavrisk-harvest --check: " << GbkForTerminal(keyword) << '\n'
+    err << "tavrisk-harvest --check: " << UntrustedGbkForTerminal(keyword) << '\n'
         << "  requested:     " << url << '\n'
         << "  loaded:        " << (loaded ? "yes" : "no, the view shows what it could") << '\n'
-        << "  address:       " << page.Location << '\n'
-        << "  title:         " << GbkForTerminal(page.Title) << '\n'
+        << "  address:       " << EscapeTerminalControls(page.Location)
+        << (onSearchHost ? "" : " (not on the search host " + searchHost + ": not read)") << '\n'
+        << "  title:         " << UntrustedGbkForTerminal(page.Title) << '\n'
         << "  lines of text: " << lines.size() << '\n'
         << "  numbers found: " << found.numbers.size();
     for (std::size_t n = 0; n < found.numbers.size() && n < 5; ++n) {
@@ -571,6 +655,11 @@ int ReportEngineCheck(const std::string& url, bool loaded, const PageSnapshot& p
     }
     if (!loaded) {
         err << "The page did not load: is the engine's host or address right?\n";
+        return 1;
+    }
+    if (!onSearchHost) {
+        err << "The engine sent the view away from the search host " << searchHost
+            << ": a search would read none of its pages. Is the host right?\n";
         return 1;
     }
     if (!next) {

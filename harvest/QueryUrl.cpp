@@ -1,5 +1,6 @@
 #include "harvest/QueryUrl.h"
 
+#include "harvest/SearchHost.h"
 #include "platform/AsciiCase.h"
 
 namespace tavrisk {
@@ -114,8 +115,13 @@ bool IsOnSearchHost(std::string_view location, std::string_view searchHost) {
     std::string_view port;
     std::string_view wantedHost;
     std::string_view wantedPort;
-    if (!SplitHostPort(authority, host, port) || !SplitHostPort(searchHost, wantedHost, wantedPort) ||
-        !EqualIgnoringAsciiCase(host, wantedHost)) {
+    if (!SplitHostPort(authority, host, port) || !SplitHostPort(searchHost, wantedHost, wantedPort)) {
+        return false;
+    }
+    // Both in the form the browser shows: 127.1, 2130706433 and 127.0.0.1
+    // are one host, and so are an IDN name and its xn-- form.
+    const std::string canonical = CanonicalHostName(host);
+    if (canonical.empty() || canonical != CanonicalHostName(wantedHost)) {
         return false;
     }
     if (port.empty()) {

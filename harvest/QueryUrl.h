@@ -28,9 +28,10 @@ std::string BuildPageUrl(std::string_view queryBase, int pageOffset);
 std::string BuildPageUrl(std::string_view queryBase, int pageOffset, std::string_view queryTail);
 
 // Whether an address (as the web view gives it) is a page of the search host:
-// http or https, the same host name (any letter case) and the same port, a
-// missing port being the scheme's own (80, 443). User information before "@"
-// does not count as the host.
+// http or https, the same host name in canonical form (CanonicalHostName:
+// letter case, a trailing dot, numeric IPv4 forms and IDN names written
+// alike) and the same port, a missing port being the scheme's own (80, 443).
+// User information before "@" does not count as the host.
 bool IsOnSearchHost(std::string_view location, std::string_view searchHost);
 
 }  // namespace tavrisk

@@ -108,6 +108,8 @@ void SearchRun::N2Click() {
     StopRequested = false;
     MorePages = true;
     fields_.FoundCount = 0;
+    PagesOnSearchHost = 0;
+    OffHostLocation.clear();
     fields_.PageLines.Clear();
     window_.SetCommandsEnabled(false, true, false);
     // Left as it is when a stopped run's tick is still pending: the timer then
@@ -166,6 +168,11 @@ void SearchRun::HarvestPage() {
     }
     // A document the view was taken to away from the engine is not read at all.
     const bool onSearchHost = page.Location.empty() || IsOnSearchHost(page.Location, fields_.SearchHost);
+    if (page.Current && onSearchHost) {
+        ++PagesOnSearchHost;
+    } else if (page.Current) {
+        OffHostLocation = page.Location;
+    }
     std::vector<std::string> lines = onSearchHost ? PageTextLines(page.Text) : std::vector<std::string>();
     PageLocation = page.Location;
     MorePages = onSearchHost && ShowsNextPage(lines, page.NextLink);
@@ -199,10 +206,20 @@ void SearchRun::HarvestPage() {
 void SearchRun::BitBtn1Click() {
     timer_.SetEnabled(false);
     services_.SaveProgress();
-    window_.SetPanelText(kStatusProgress, Texts().finished);
+    window_.SetPanelText(kStatusProgress,
+                         ReadNoPageOfTheSearchHost() ? NoPageOnSearchHostText(OffHostLocation) : Texts().finished);
     window_.RepaintNow();
     window_.SetCommandsEnabled(true, false, true);
     EndRun(StopRequested ? RunEnd::Stopped : RunEnd::Finished);
+}
+
+bool SearchRun::ReadNoPageOfTheSearchHost() const {
+    return PagesOnSearchHost == 0 && !OffHostLocation.empty();
+}
+
+std::string NoPageOnSearchHostText(const std::string& location) {
+    static const std::string kText = ToGbk("搜索已经结束，但没有读到搜索主机的网页：搜索引擎把网页转到了 ");
+    return kText + location;
 }
 
 void SearchRun::StopForVerification() {
@@ -254,16 +271,31 @@ private:
     NumberSource source_;
 };
 
-// Keeps the result list's update bracket closed on every way out.
+// Keeps the result list's update bracket closed on every way out. Closed
+// normally, its end may raise (the page's batch could not be written); when
+// an error is already on its way, the end's own error gives way to it.
 class ResultBracket {
 public:
     explicit ResultBracket(RunWindow& window) : window_(window) { window_.BeginResults(); }
-    ~ResultBracket() { window_.EndResults(); }
+    ~ResultBracket() {
+        if (open_) {
+            try {
+                window_.EndResults();
+            } catch (...) {
+                // The error in flight is the one to tell.
+            }
+        }
+    }
+    void Close() {
+        open_ = false;
+        window_.EndResults();
+    }
     ResultBracket(const ResultBracket&) = delete;
     ResultBracket& operator=(const ResultBracket&) = delete;
 
 private:
     RunWindow& window_;
+    bool open_ = true;
 };
 
 }  // namespace
@@ -279,6 +311,7 @@ void SearchRun::ExtractFaxNumbers() {
     // The de-duplication box is read at every new number.
     tavrisk::ExtractFaxNumbers(fields_.PageLines.Items(), fields_.Seen,
                                RecordSwitch([this] { return window_.DeduplicateChecked(); }), sink);
+    bracket.Close();
 }
 
 void SearchRun::StartKeyword() {

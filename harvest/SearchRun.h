@@ -61,7 +61,9 @@ public:
     virtual void RunEnded(RunEnd /*reason*/) {}
     // The result list: emptied at the start of a run; each new number is
     // appended at its end. The appends of one page come between
-    // BeginResults and EndResults.
+    // BeginResults and EndResults, so that a window may write the page's
+    // numbers in one batch at EndResults; an error EndResults raises then
+    // reaches the tick like one of AppendResult.
     virtual void ClearResults() = 0;
     // source: the keyword, page offset and URL of the page read; the window
     // adds the time.
@@ -88,12 +90,21 @@ enum class NextPageLink {
     Hidden,  // such a link whose word the page's style hides (an arrow only)
 };
 
+// A frame of the document shown, as the view sees it.
+struct PageFrame {
+    std::string Title;     // GBK
+    std::string Location;  // the frame's address
+};
+
 // What the view shows at one moment, every field taken from one document.
 struct PageSnapshot {
     std::string Text;      // body text, GBK, block boundaries as CR LF
     std::string Location;  // address of the document the text came from; empty when unknown
     std::string Title;     // the document's title, GBK
     NextPageLink NextLink = NextPageLink::None;
+    // The document's frames, for a view that reads them (the verification
+    // may come inside one); empty otherwise.
+    std::vector<PageFrame> Frames;
     // False when the view has nothing from the page requested last (it still
     // shows the page before it): such a snapshot is not to be read.
     bool Current = true;
@@ -179,6 +190,13 @@ public:
     std::string PageLocation;    // address of the document read at the last tick
     bool StopRequested = false;
     bool MorePages = false;
+    // Pages of the run read on the search host, and the address of the last
+    // page the engine sent the view to elsewhere (empty: none).
+    int PagesOnSearchHost = 0;
+    std::string OffHostLocation;
+    // The run read no page of the search host: every page it was shown was
+    // elsewhere (OffHostLocation). It then ends as a failure that says where.
+    [[nodiscard]] bool ReadNoPageOfTheSearchHost() const;
     int ElapsedSeconds = 0;  // interval seconds counted towards the auto-save
 
     static constexpr int kFirstTickMs = 8000;
@@ -201,6 +219,8 @@ private:
 
 // Texts of the run (GBK).
 const std::string& NextPageMarker();  // 下一页>
+// Panel 6 at the end of a run that read no page of the search host.
+std::string NoPageOnSearchHostText(const std::string& location);
 
 // A page's text as a run reads it: up to its first 0x00 byte (where the text
 // control stops), cut into lines at CR LF.

@@ -1,7 +1,9 @@
 #include "harvest/VerificationPage.h"
 
+#include "harvest/FaxExtractor.h"
 #include "harvest/QueryUrl.h"
 #include "harvest/SearchRun.h"
+#include "harvest/SeenNumbers.h"
 #include "platform/AsciiCase.h"
 #include "platform/GbkBytes.h"
 #include "platform/TextCodec.h"
@@ -46,19 +48,70 @@ std::string WithoutQuery(std::string_view text, std::string_view query) {
     return out;
 }
 
+// The title as it reads: its double-byte characters (the ideographic space
+// aside), ASCII letters and digits. Blanks, punctuation, control characters
+// and the '?' that an invisible character (a zero-width space, a soft
+// hyphen, a direction mark, which GBK cannot hold) became are dropped, so
+// that none of them hides the verification title.
+std::string VisibleTitle(std::string_view title) {
+    std::string visible;
+    std::size_t i = 0;
+    while (i < title.size()) {
+        const std::size_t n = GbkCharLength(title, i);
+        const unsigned char c = static_cast<unsigned char>(title[i]);
+        const bool asciiWord = n == 1 && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+        const bool ideographicSpace = n == 2 && c == 0xA1 && static_cast<unsigned char>(title[i + 1]) == 0xA1;
+        if (asciiWord || (n == 2 && !ideographicSpace)) {
+            visible.append(title.substr(i, n));
+        }
+        i += n;
+    }
+    return visible;
+}
+
+// Whether a title or address (of the page or of one of its frames) is the
+// verification's own.
+bool IsVerificationTitleOrAddress(std::string_view title, std::string_view location, std::string_view query) {
+    static const std::string kSecurityCheck = ToGbk("百度安全验证");
+    // An engine that titles its result pages with the bare query titles the
+    // results of the query "百度安全验证" so: that title is no verification.
+    const std::string visible = VisibleTitle(title);
+    if (visible == kSecurityCheck && VisibleTitle(query) != kSecurityCheck) {
+        return true;
+    }
+    const std::string_view where = HostAndPath(location);
+    return FindIgnoringAsciiCase(where, "wappass") != std::string_view::npos ||
+           FindIgnoringAsciiCase(where, "captcha") != std::string_view::npos;
+}
+
+// Counts the numbers a page's text gives, stopping at none.
+class AnyNumber : public NumberSink {
+public:
+    void AppendNumber(const std::string& /*number*/) override { found = true; }
+    bool found = false;
+};
+
+// Whether the text holds result entries: numbers the run would harvest.
+bool HoldsResultEntries(std::string_view text) {
+    SeenNumbers seen;
+    AnyNumber any;
+    ExtractFaxNumbers(PageTextLines(text), seen, false, any);
+    return any.found;
+}
+
 }  // namespace
 
 bool IsVerificationPage(const PageSnapshot& page, std::string_view query) {
     static const std::string kSecurityCheck = ToGbk("百度安全验证");
     static const std::string kResultTitleEnd = ToGbk("_百度搜索");
     static const std::string kWords[] = {kSecurityCheck, ToGbk("请完成验证"), ToGbk("请完成下方验证")};
-    if (TrimKeywordLine(page.Title) == kSecurityCheck) {
+    if (IsVerificationTitleOrAddress(page.Title, page.Location, query)) {
         return true;
     }
-    const std::string_view where = HostAndPath(page.Location);
-    if (FindIgnoringAsciiCase(where, "wappass") != std::string_view::npos ||
-        FindIgnoringAsciiCase(where, "captcha") != std::string_view::npos) {
-        return true;
+    for (const PageFrame& frame : page.Frames) {
+        if (IsVerificationTitleOrAddress(frame.Title, frame.Location, query)) {
+            return true;
+        }
     }
     if (EndsWith(TrimKeywordLine(page.Title), kResultTitleEnd) || page.NextLink != NextPageLink::None) {
         return false;
@@ -66,7 +119,9 @@ bool IsVerificationPage(const PageSnapshot& page, std::string_view query) {
     const std::string text = WithoutQuery(page.Text, query);
     for (const std::string& word : kWords) {
         if (text.find(word) != std::string::npos) {
-            return true;
+            // A page that holds result entries is a result page, whatever
+            // a snippet of it says.
+            return !HoldsResultEntries(page.Text);
         }
     }
     return false;

@@ -9,16 +9,19 @@ struct PageSnapshot;
 
 // Whether the page shown is the engine's verification page, which it puts in
 // place of the results when it suspects automated use:
-// - its title is the verification title "百度安全验证";
+// - its title is the verification title "百度安全验证", read without blanks,
+//   punctuation or invisible characters (unless the query itself is that
+//   title: an engine that titles its result pages with the bare query);
 // - the address it was taken to has "wappass" or "captcha" (any letter case)
 //   in its host or path (the query part is not looked at: a keyword may hold
 //   those words);
+// - one of its frames (PageSnapshot::Frames) has such a title or address;
 // - its text shows the verification words ("百度安全验证", "请完成验证",
 //   "请完成下方验证") on a page that is not a result page. A result page is
-//   one titled "..._百度搜索" or linking to a further result page, and the
-//   words count only outside the repeats of the query (the trimmed keyword),
-//   so a keyword holding them never turns its own results into a
-//   verification page.
+//   one titled "..._百度搜索", linking to a further result page, or holding
+//   result entries (numbers the run would harvest); the words count only
+//   outside the repeats of the query (the trimmed keyword), so a keyword
+//   holding them never turns its own results into a verification page.
 bool IsVerificationPage(const PageSnapshot& page, std::string_view query);
 
 // Status panel 6 while a run waits for the verification (GBK).

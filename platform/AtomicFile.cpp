@@ -30,7 +30,9 @@ std::function<int(int)>& AtomicWriteTestHook::SyncFile() {
 
 namespace {
 
-constexpr std::string_view kTempMark = ".tmp-";
+// "." + name + kTempMark + random part: hidden, and marked with the
+// program's name, so that no file a user names is ever taken for one.
+constexpr std::string_view kTempMark = ".tavrisk-";
 constexpr std::size_t kTempRandomBytes = 6;  // mkstemp's "XXXXXX"
 
 // The path a write lands on: a link's target, so the link survives.
@@ -82,8 +84,8 @@ bool TakeOverOwnerAndMode(int fd, const std::string& target) {
 }
 
 // The folder of a target and the name of its temporary files without the
-// random part: "<name>.tmp-", the name cut (never inside a UTF-8 sequence)
-// so that the whole temporary name fits in NAME_MAX bytes.
+// random part: ".<name>.tavrisk-", the name cut (never inside a UTF-8
+// sequence) so that the whole temporary name fits in NAME_MAX bytes.
 struct TempPattern {
     std::string folder;  // "" for the current folder, else ending in "/"
     std::string prefix;
@@ -97,7 +99,7 @@ TempPattern TempPatternOf(const std::string& target) {
         pattern.folder = target.substr(0, slash + 1);
         name = target.substr(slash + 1);
     }
-    const std::size_t room = NAME_MAX - kTempMark.size() - kTempRandomBytes;
+    const std::size_t room = NAME_MAX - 1 - kTempMark.size() - kTempRandomBytes;
     if (name.size() > room) {
         std::size_t cut = room;
         while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0U) == 0x80U) {
@@ -105,7 +107,7 @@ TempPattern TempPatternOf(const std::string& target) {
         }
         name.resize(cut);
     }
-    pattern.prefix = name + std::string(kTempMark);
+    pattern.prefix = "." + name + std::string(kTempMark);
     return pattern;
 }
 

@@ -27,7 +27,8 @@ void WriteFileAtomically(const std::string& path, std::string_view data);
 bool CanReplaceFile(const std::string& path);
 
 // A temporary file beside the file at path (a link followed), named
-// "<name>.tmp-XXXXXX" with the name shortened where needed so the whole fits
+// ".<name>.tavrisk-XXXXXX" (hidden, and carrying the program's name, so no
+// user's own file is ever taken for one) with the name shortened where needed so the whole fits
 // in a folder entry (NAME_MAX bytes). The file is held with an exclusive
 // flock for as long as the object keeps it open; temporary files of this
 // pattern that no process holds any more (left by a killed write of the same

@@ -14,13 +14,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
 #include <stdexcept>
 
 namespace tavrisk {
 
+std::function<bool()>& IniFileTestHook::LockPause() {
+    static std::function<bool()> hook;
+    return hook;
+}
+
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kLockNotAFileMessage =
+    "The settings cannot be saved: %s is a link or no regular file. Remove it, and the next save makes it anew.";
 
 // One line of the text: its content [begin, end) and the start of the next
 // line (after the line end, if any).
@@ -212,25 +221,62 @@ ReadResult ReadWholeFile(const std::string& path, std::string& text) {
     }
 }
 
-// An exclusive flock on a lock file, held while the object lives.
+// The default pause between two tries of a lock another process holds:
+// a short sleep, until kLockWaitMs have passed since the first try.
+bool PauseBeforeNextLockTry(std::chrono::steady_clock::time_point firstTry) {
+    constexpr auto kPause = std::chrono::milliseconds(5);
+    if (std::chrono::steady_clock::now() - firstTry >= std::chrono::milliseconds(IniFile::kLockWaitMs)) {
+        return false;
+    }
+    timespec pause{0, std::chrono::nanoseconds(kPause).count()};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+// An exclusive flock on a lock file, held while the object lives. Another
+// process holding it is waited for a bounded time only: the window's thread
+// writes the settings and must not hang behind a stuck process.
 class WriteLock {
 public:
-    explicit WriteLock(const std::string& lockPath)
-        : file_(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)) {
+    enum class State { kHeld, kBusy, kNotAFile, kFailed };
+
+    explicit WriteLock(const std::string& lockPath) {
+        // A link is never followed: whoever planted it would have the
+        // program create or lock a file of their choosing.
+        file_ = FileDescriptor(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
         if (!file_.IsOpen()) {
+            state_ = errno == ELOOP || errno == EISDIR ? State::kNotAFile : State::kFailed;
             return;
         }
-        int locked = 0;
-        while ((locked = flock(file_.Get(), LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (locked != 0) {
+        struct stat st {};
+        if (fstat(file_.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
             file_.Close();
+            state_ = State::kNotAFile;
+            return;
         }
+        const auto firstTry = std::chrono::steady_clock::now();
+        auto& pause = IniFileTestHook::LockPause();
+        for (;;) {
+            if (flock(file_.Get(), LOCK_EX | LOCK_NB) == 0) {
+                state_ = State::kHeld;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                break;
+            }
+            if (!(pause ? pause() : PauseBeforeNextLockTry(firstTry))) {
+                state_ = State::kBusy;
+                break;
+            }
+        }
+        file_.Close();
     }
-    [[nodiscard]] bool Held() const { return file_.IsOpen(); }
+    [[nodiscard]] State Result() const { return state_; }
 
 private:
     FileDescriptor file_;
+    State state_ = State::kFailed;
 };
 
 }  // namespace
@@ -339,8 +385,13 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     const auto fail = [this] { throw SystemError(FormatMessage("Unable to write to %s", ToGbk(path_))); };
     // Held from the read to the rename, so a write of another process
     // cannot slip in between and be undone by this one.
-    const WriteLock lock(path_ + ".lock");
-    if (!lock.Held()) {
+    const std::string lockPath = path_ + ".lock";
+    const WriteLock lock(lockPath);
+    if (lock.Result() == WriteLock::State::kNotAFile) {
+        // Not a fault of the settings file: the user is told which file is wrong.
+        throw SystemError(FormatMessage(kLockNotAFileMessage, ToGbk(lockPath)));
+    }
+    if (lock.Result() != WriteLock::State::kHeld) {
         fail();
     }
     std::string text;

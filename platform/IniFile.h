@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ class IniFile {
 public:
     // The longest text value that ReadString gives; a longer one is cut there.
     static constexpr std::size_t kMaxValueLength = 2047;
+    // The longest a write waits for the lock of another process's write.
+    static constexpr int kLockWaitMs = 3000;
 
     explicit IniFile(std::string path) : path_(std::move(path)) {}
 
@@ -52,12 +55,22 @@ public:
     // root) or is not a regular file (a link to /dev/null, say).
     // Each write holds an exclusive flock on "<path>.lock" from its read to
     // its rename, so concurrent writes of two processes each land whole: the
-    // last write wins key by key, and no key write is lost.
+    // last write wins key by key, and no key write is lost. A lock another
+    // process holds is waited for kLockWaitMs at most, then "Unable to write
+    // to %s". A lock file that is a link (never followed) or no regular file
+    // raises a message that names it and says to remove it.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
 
 private:
     std::string path_;
+};
+
+// Test seam: replaces the pause between two tries of a lock another process
+// holds; it returns false when the wait is over. The default sleeps 5 ms
+// until kLockWaitMs have passed.
+struct IniFileTestHook {
+    static std::function<bool()>& LockPause();
 };
 
 // The text of an INI file read once: the same reads as IniFile, without

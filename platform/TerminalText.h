@@ -26,6 +26,18 @@ TerminalEncoding CurrentTerminalEncoding();
 std::string GbkForTerminal(std::string_view gbk, TerminalEncoding encoding);
 std::string GbkForTerminal(std::string_view gbk);
 
+// UTF-8 text from outside the program (a keyword, a page's title) made safe
+// for a terminal: control characters (C0, DEL, C1, line and paragraph
+// separators, bidirectional overrides and isolates) become \uXXXX, and a
+// backslash is doubled, so that the text can neither send the terminal an
+// escape sequence nor forge a line of the program's own.
+std::string EscapeTerminalControls(std::string_view utf8);
+
+// GBK text from outside the program, escaped as above, for a terminal of the
+// given (or the current) encoding.
+std::string UntrustedGbkForTerminal(std::string_view gbk, TerminalEncoding encoding);
+std::string UntrustedGbkForTerminal(std::string_view gbk);
+
 // A UTF-8 text of the program (a fixed line of its own) for the terminal.
 std::string Utf8ForTerminal(std::string_view utf8);
 

@@ -105,4 +105,43 @@ std::string FromGbk(std::string_view gbk) {
     return converter.Convert(gbk, GbkLength, QuestionMark);
 }
 
+std::size_t DecodeUtf8At(std::string_view text, std::size_t i, char32_t& u) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        u = lead;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        u = lead & 0x1FU;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        u = lead & 0x0FU;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        u = lead & 0x07U;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0U) != 0x80U) {
+            return 0;
+        }
+        u = (u << 6U) | (next & 0x3FU);
+    }
+    if (u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
 }  // namespace tavrisk

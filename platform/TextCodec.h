@@ -13,4 +13,9 @@ namespace tavrisk {
 std::string ToGbk(std::string_view utf8);
 std::string FromGbk(std::string_view gbk);
 
+// The code point of the UTF-8 sequence that starts at text[i]: its length in
+// bytes, with the code point in u; 0 when no valid sequence starts there (a
+// stray or overlong byte, a surrogate, a sequence cut short).
+std::size_t DecodeUtf8At(std::string_view text, std::size_t i, char32_t& u);
+
 }  // namespace tavrisk

@@ -122,5 +122,38 @@ TEST(MainWindowSettings, TheQueryAddressIsReadAtStartUpAndABadOneRefused) {
     }
 }
 
+// The window's [engine] host takes the host rule of the command-line
+// programs: kept in the canonical form the view's addresses have, or refused
+// with a message (the default host used, the file left as it is).
+TEST(MainWindowSettings, TheEngineHostTakesTheHostRule) {
+    struct Case {
+        std::string host;  // GBK, as the file holds it
+        std::string kept;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"127.1:4567", "127.0.0.1:4567", false},      {"WWW.Example.COM.", "www.example.com", false},
+        {G("例子.test"), "xn--fsqu00a.test", false},  {"evil.example/x?", "www.baidu.com", true},
+        {"user@evil.example", "www.baidu.com", true}, {"a b", "www.baidu.com", true},
+        {"h:99999", "www.baidu.com", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        TempDir dir;
+        WriteFile(dir.File(kIniName), "[engine]\r\nhost=" + c.host + "\r\n");
+        TForm1 form;
+        form.Places = PortablePlaces(dir.Path() + "/");
+        const auto shown = AnswerBoxes([&] { form.LoadSettings(); });
+        EXPECT_EQ(form.SearchHost, c.kept);
+        ASSERT_EQ(shown.size(), c.refused ? 1U : 0U);
+        if (c.refused) {
+            EXPECT_EQ(shown[0].kind, QStringLiteral("information"));
+            EXPECT_TRUE(shown[0].text.contains(QStringLiteral("host 不能使用")));
+            EXPECT_TRUE(shown[0].text.contains(qt::Qs(c.host)));
+        }
+        EXPECT_EQ(ReadFile(dir.File(kIniName)), "[engine]\r\nhost=" + c.host + "\r\n");
+    }
+}
+
 }  // namespace
 }  // namespace tavrisk::app

@@ -109,6 +109,22 @@ TEST(UrlCommand, Failures) {
     EXPECT_NE(help.out.find("--pages N"), std::string::npos);
 }
 
+// The host rule of every front end: a host that would change the address is
+// refused (exit 2, nothing printed); one written in another form is printed
+// in the form a browser shows it.
+TEST(UrlCommand, TheHostRuleOfEveryFrontEnd) {
+    for (const char* const bad : {"evil.example/x?", "a#b", "user@evil.example", "a b", "h:70000", ""}) {
+        const Result r = RunCli({"--host", bad}, "a\r\n");
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_EQ(r.out, "") << bad;
+        EXPECT_NE(r.err.find("tavrisk-cli url: --host '" + std::string(bad) + "': "), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(RunCli({"--host", "127.1:8080"}, "a\r\n").out,
+              "http://127.0.0.1:8080/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=a&pn=0&cl=3\n");
+    EXPECT_EQ(RunCli({"--host", "例子.TEST."}, "a\r\n").out,
+              "http://xn--fsqu00a.test/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=a&pn=0&cl=3\n");
+}
+
 TEST(UrlCommand, AnotherQueryAddress) {
     const Result r =
         RunCli({"--url-template", "https://{host}/s?pn={pn}&wd={word}&ie=gbk", "--host", "h:8", "--pages", "2"},

@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tavrisk {
 namespace {
@@ -74,6 +80,61 @@ TEST(LineAppender, ALineCutShortByAFullDiskIsTakenBack) {
     }
     ASSERT_TRUE(file.Append("0571-3005000\r\n"));
     EXPECT_EQ(ReadFile(path), "0571-3000\r\n0571-3005000\r\n");
+}
+
+// Another process appending to the same file may have written after this
+// file's end was last seen. A write cut short takes back its own bytes only,
+// never the other writer's line before them; and while it writes and takes
+// back, it holds the file's lock, which the other appender waits for.
+TEST(LineAppender, ATakeBackCutsOnlyItsOwnBytesUnderTheFilesLock) {
+    TempDir dir;
+    const std::string path = dir.File("numbers.txt");
+    WriteFile(path, "0571-1\r\n");
+    LineAppender file;
+    ASSERT_TRUE(file.Open(path));
+    bool lockedOut = false;
+    LineAppenderTestHook::BeforeWrite() = [&](int /*fd*/) {
+        const int other = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        lockedOut = flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ASSERT_EQ(write(other, "020-5555\r\n", 10), 10);  // the other writer's synced line
+        close(other);
+    };
+    {
+        test::FileSizeLimit limit(22);  // 4 bytes of the line fit after the other's
+        errno = 0;
+        EXPECT_FALSE(file.Append("0571-3005000\r\n"));
+        EXPECT_EQ(errno, EFBIG);
+    }
+    LineAppenderTestHook::BeforeWrite() = nullptr;
+    EXPECT_TRUE(lockedOut);
+    EXPECT_EQ(ReadFile(path), "0571-1\r\n020-5555\r\n");
+    ASSERT_TRUE(file.Append("0571-3005000\r\n"));
+    EXPECT_EQ(ReadFile(path), "0571-1\r\n020-5555\r\n0571-3005000\r\n");
+}
+
+// Every append is handed to the disk before it counts as done: a device that
+// fails to store the bytes fails the append, and the flush is asked of the
+// appended file itself.
+TEST(LineAppender, AFailedFlushToDiskFailsTheAppend) {
+    TempDir dir;
+    const std::string path = dir.File("numbers.txt");
+    LineAppender file;
+    ASSERT_TRUE(file.Open(path));
+    std::vector<std::string> synced;
+    LineAppenderTestHook::SyncData() = [&](int fd) {
+        synced.push_back(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).string());
+        errno = EIO;
+        return -1;
+    };
+    errno = 0;
+    const bool appended = file.Append("0571-1234567\r\n");
+    const int error = errno;
+    LineAppenderTestHook::SyncData() = nullptr;
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(error, EIO);
+    EXPECT_EQ(synced, std::vector<std::string>{path});
+    ASSERT_TRUE(file.Append("020-87654321\r\n"));
 }
 
 TEST(LineAppender, FailuresTellWhyThroughErrno) {

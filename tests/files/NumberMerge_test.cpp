@@ -276,6 +276,27 @@ TEST(Merge, CopiesLargeSourcesWhole) {
     EXPECT_EQ(out.substr(0, 16), "100000\r\n100001\r\n");
 }
 
+// A 0x00 byte ends the text: a source of megabytes of them after two lines
+// gives a joined copy of those two lines, not of the megabytes. The sources
+// after it count for nothing, but one that cannot be opened is still told.
+TEST(Merge, TheJoinedCopyHoldsOnlyTheLinesThatCount) {
+    TempDir dir;
+    const std::string nuls = dir.File("nuls.txt");
+    WriteFile(nuls, "020-2\r\n0571-1\r\n" + std::string(3 * 61440 + 17, '\0') + "010-3\r\n");
+    WriteFile(dir.File("later.txt"), "010-4\r\n");
+    const std::string dest = dir.File("out.txt");
+    {
+        JoinedFile joined;
+        MergeCopy({nuls, dir.File("later.txt")}, dest, joined);
+        EXPECT_EQ(ReadFile(joined.Path()), "020-2\r\n0571-1\r\n");
+        EXPECT_EQ(joined.SourcesCopied(), 2U);
+    }
+    EXPECT_EQ(MergeFiles({nuls, dir.File("later.txt")}, dest, [](const std::string&) {}), 2U);
+    EXPECT_EQ(ReadFile(dest), "020-2\r\n0571-1\r\n");
+    JoinedFile joined;
+    EXPECT_THROW(MergeCopy({nuls, dir.File("missing.txt")}, dest, joined), SystemError);
+}
+
 // The window side: dialogs, pointer and status panel, recorded in order.
 class FakeUi : public MergeUi {
 public:

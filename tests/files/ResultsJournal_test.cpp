@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -54,6 +56,25 @@ TEST_F(ResultsJournalTest, EveryNumberIsInTheFileAsSoonAsItIsAppended) {
     journal.Start(folder, kStart);
     ASSERT_TRUE(journal.Append("010-33334444"));
     EXPECT_EQ(ReadFile(folder + "/20261211-172530.txt"), "0571-1234567\r\n020-87654321\r\n010-33334444\r\n");
+}
+
+// A page's numbers go in one write with one flush to the disk: a page of
+// 100,000 numbers once took minutes, flushed number by number.
+TEST_F(ResultsJournalTest, APagesNumbersAreWrittenWithOneFlush) {
+    ResultsJournal journal;
+    journal.Start(dir.File("results"), kStart);
+    int flushes = 0;
+    LineAppenderTestHook::SyncData() = [&](int fd) {
+        ++flushes;
+        return fdatasync(fd);
+    };
+    const bool appended = journal.AppendAll({"0571-1234567", "020-87654321", "010-11112222"});
+    const bool nothing = journal.AppendAll({});
+    LineAppenderTestHook::SyncData() = nullptr;
+    EXPECT_TRUE(appended);
+    EXPECT_TRUE(nothing);
+    EXPECT_EQ(flushes, 1);
+    EXPECT_EQ(ReadFile(journal.Path()), "0571-1234567\r\n020-87654321\r\n010-11112222\r\n");
 }
 
 TEST_F(ResultsJournalTest, AFailureIsReportedAndLaterNumbersAreTriedAgain) {

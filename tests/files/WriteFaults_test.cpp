@@ -203,7 +203,7 @@ TEST(WriteFaults, AKillWhileTheBytesAreWrittenKeepsTheOldFile) {
     };
     int caught = 0;
     for (int attempt = 0; attempt < 3 && caught == 0; ++attempt) {
-        caught += KillChildWhileWriting(writeMany, dir.Path(), "results.txt.tmp", 4096) ? 1 : 0;
+        caught += KillChildWhileWriting(writeMany, dir.Path(), ".results.txt.tavrisk-", 4096) ? 1 : 0;
         EXPECT_EQ(ReadFile(path), oldText);
     }
     EXPECT_EQ(caught, 1) << "the child was never caught in the middle of its write";

@@ -3,6 +3,9 @@
 // read 8 s after the start).
 #include "harvest-cli/HeadlessHarvest.h"
 
+#include "files/LineAppender.h"
+#include "harvest/SearchHost.h"
+
 #include "tests/qtsupport/QtTestSupport.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestSupport.h"
@@ -22,6 +25,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <iostream>
+#include <optional>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -325,11 +331,11 @@ TEST(HeadlessHarvestHostilePages, NeitherEndTheRunNorGetRead) {
     std::vector<std::string> expected;
     const auto add = [&](int keywordNumber, const std::string& word, int pn) {
         for (const std::string& number : TestEngine::NumbersOn(keywordNumber, pn)) {
+            // Appended piece by piece: GCC 12 at -O3 warns falsely (restrict)
+            // about the temporaries of "\t" + word here.
             std::string row = number;
-            row += "\t" + word;
-            row += "\t" + std::to_string(pn);
-            row += "\thttp://" + engine.Host();
-            row += Target(word, pn);
+            row.append("\t").append(word).append("\t").append(std::to_string(pn));
+            row.append("\thttp://").append(engine.Host()).append(Target(word, pn));
             expected.push_back(row);
         }
     };
@@ -522,9 +528,10 @@ TEST_F(HeadlessHarvestTest, ASecondCtrlCOrASigtermEndsTheProgramAtOnce) {
     const std::vector<std::string> numbers = TestEngine::NumbersOn(1, 0);
     const std::string outPath = dir.File("out.txt");
     const std::string errPath = dir.File("err.txt");
-    const std::vector<std::vector<int>> sequences = {{SIGTERM}, {SIGINT, SIGINT}};
+    // A closed terminal (SIGHUP) counts as SIGTERM: the program tells where to resume.
+    const std::vector<std::vector<int>> sequences = {{SIGTERM}, {SIGINT, SIGINT}, {SIGHUP}};
     for (const std::vector<int>& sequence : sequences) {
-        SCOPED_TRACE(sequence.size() == 1 ? "SIGTERM" : "Ctrl+C twice");
+        SCOPED_TRACE(sequence.size() == 1 ? strsignal(sequence[0]) : "Ctrl+C twice");
         test::WriteFile(options.output, "0571-9999999\r\n");
         const std::size_t requested = engine.Requests().size();
         HarvestProgram program(
@@ -554,8 +561,9 @@ TEST_F(HeadlessHarvestTest, ASecondCtrlCOrASigtermEndsTheProgramAtOnce) {
     }
 }
 
-// Standard output on a full disk: the program fails at the first number it
-// cannot print, which is already in the output file; --help checks too.
+// Standard output on a full disk: the program fails at the first page it
+// cannot print, whose numbers are already in the output file; --help checks
+// too.
 TEST_F(HeadlessHarvestTest, AFailedWriteToStandardOutputFailsTheProgram) {
     const std::string errPath = dir.File("err.txt");
     HarvestProgram program({"--host", engine.Host(), "--interval", "1", "--pages", "1", "--start", "1", "-o",
@@ -563,12 +571,34 @@ TEST_F(HeadlessHarvestTest, AFailedWriteToStandardOutputFailsTheProgram) {
                            "/dev/full", errPath);
     EXPECT_EQ(program.ExitStatus(60000), 1);
     EXPECT_THAT(test::ReadFile(errPath), HasSubstr("tavrisk-harvest: Stream write error."));
-    EXPECT_EQ(test::ReadFile(options.output), "0571-9999999\r\n" + TestEngine::NumbersOn(2, 0)[0] + "\r\n");
+    const std::vector<std::string> numbers = TestEngine::NumbersOn(2, 0);
+    EXPECT_EQ(test::ReadFile(options.output), "0571-9999999\r\n" + numbers[0] + "\r\n" + numbers[1] + "\r\n");
     EXPECT_EQ(engine.Requests().size(), 1U);  // nothing asked for after the failure
 
     HarvestProgram help({"--help"}, "/dev/full", errPath);
     EXPECT_EQ(help.ExitStatus(60000), 1);
     EXPECT_THAT(test::ReadFile(errPath), HasSubstr("Stream write error"));
+}
+
+// Standard output closed under the run (`| head -1`, the reader gone): the run
+// ends quietly, with the status a program ended by SIGPIPE has in a shell,
+// and the numbers it found are in the output file.
+TEST_F(HeadlessHarvestTest, AClosedStandardOutputEndsTheRunQuietly) {
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const std::string errPath = dir.File("err.txt");
+    HarvestProgram program({"--host", engine.Host(), "--interval", "1", "--pages", "1", "--start", "1", "-o",
+                            options.output, options.keywordFile},
+                           "/proc/self/fd/" + std::to_string(ends[1]), errPath);
+    close(ends[1]);
+    close(ends[0]);  // the reader has gone before the first number
+    EXPECT_EQ(program.ExitStatus(60000), kExitOutputClosed) << test::ReadFile(errPath);
+    const std::string err = test::ReadFile(errPath);
+    EXPECT_THAT(err, ::testing::Not(HasSubstr("Stream write error")));
+    EXPECT_THAT(err, ::testing::Not(HasSubstr("搜索已经结束！")));
+    const std::vector<std::string> numbers = TestEngine::NumbersOn(2, 0);
+    EXPECT_EQ(test::ReadFile(options.output), "0571-9999999\r\n" + numbers[0] + "\r\n" + numbers[1] + "\r\n");
+    EXPECT_EQ(engine.Requests().size(), 1U);  // nothing asked for after it
 }
 
 // The output file on a full disk: the run fails at once, nothing is printed
@@ -644,6 +674,82 @@ TEST_F(HeadlessHarvestTest, TheKeywordFileIsNeverTheOutputFile) {
     EXPECT_EQ(test::ReadFile(options.keywordFile), keywords);
 }
 
+// Each page's numbers are appended to -o in one write with one flush (a page
+// of 100,000 numbers flushed one by one once took minutes, and held off a
+// SIGTERM as long).
+TEST_F(HeadlessHarvestTest, APagesNumbersAreWrittenInOneBatch) {
+    options.start = "1";
+    options.pages = 1;
+    std::vector<std::string> writes;
+    LineAppenderTestHook::SyncData() = [&](int fd) {
+        writes.push_back(test::ReadFile(options.output));
+        return fdatasync(fd);
+    };
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest);
+    LineAppenderTestHook::SyncData() = nullptr;
+    EXPECT_EQ(harvest.ExitCode(), 0) << err.str();
+    const std::vector<std::string> first = TestEngine::NumbersOn(2, 0);
+    const std::vector<std::string> second = TestEngine::NumbersOn(3, 0);
+    const std::string afterFirst = "0571-9999999\r\n" + first[0] + "\r\n" + first[1] + "\r\n";
+    EXPECT_THAT(writes, ElementsAreArray({afterFirst, afterFirst + second[0] + "\r\n" + second[1] + "\r\n"}));
+    EXPECT_THAT(Lines(out.str()), ElementsAreArray({first[0], first[1], second[0], second[1]}));
+}
+
+// -o naming the file standard output goes to (`-o /dev/stdout > f`, or f
+// itself) would write the numbers over the printed ones: refused like the
+// keyword file, before anything is written.
+TEST_F(HeadlessHarvestTest, StandardOutputsFileIsNeverTheOutputFile) {
+    const std::string printed = dir.File("printed.txt");
+    test::WriteFile(printed, "kept\n");
+    const int file = open(printed.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    std::cout << std::flush;
+    const int saved = dup(STDOUT_FILENO);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(dup2(file, STDOUT_FILENO), STDOUT_FILENO);
+    std::vector<std::string> errors;
+    std::vector<std::optional<int>> codes;
+    for (const std::string& output : {std::string("/dev/stdout"), printed}) {
+        HarvestOptions refused = options;
+        refused.output = output;
+        std::ostringstream out;
+        std::ostringstream err;
+        HeadlessHarvest harvest(refused, out, err);
+        harvest.Start();
+        codes.push_back(harvest.ExitCode());
+        errors.push_back(err.str());
+    }
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    close(file);
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        EXPECT_EQ(codes[i], 2) << errors[i];
+        EXPECT_THAT(errors[i], HasSubstr(" is standard output's file"));
+    }
+    EXPECT_EQ(test::ReadFile(printed), "kept\n");
+    EXPECT_TRUE(engine.Requests().empty());
+}
+
+// A keyword line reaches the terminal with its control characters escaped:
+// it can send no escape sequence and forge no line of the program's own.
+TEST_F(HeadlessHarvestTest, AKeywordsControlCharactersAreEscapedOnTheTerminal) {
+    test::WriteFile(options.keywordFile, "fax\x1b]0;owned\x07\x1b[2J\r\n");
+    HeadlessHarvest harvest(options, out, err);
+    RunToEnd(harvest, [&harvest] { harvest.Interrupt(); });
+    EXPECT_EQ(harvest.ExitCode(), kExitInterrupted);
+    EXPECT_THAT(err.str(), HasSubstr("interrupted at keyword 1 of 1 (fax\\u001b]0;owned\\u0007\\u001b[2J"));
+    EXPECT_EQ(err.str().find('\x1b'), std::string::npos);
+
+    PageSnapshot page;
+    page.Title = "t\x1b[31m";
+    std::ostringstream check;
+    ReportEngineCheck("http://127.0.0.1:9/", true, page, "k\x1b[2J", check);
+    EXPECT_THAT(check.str(), HasSubstr("--check: k\\u001b[2J\n"));
+    EXPECT_THAT(check.str(), HasSubstr("title:         t\\u001b[31m\n"));
+    EXPECT_EQ(check.str().find('\x1b'), std::string::npos);
+}
+
 // Standard output that refuses every write, with a stream that raises
 // std::ios_base::failure for it: an error of the standard library, no
 // SystemError.
@@ -689,6 +795,38 @@ TEST(HeadlessHarvestBadAnswers, TheLastLineCountsThePagesThatCouldNotBeLoaded) {
     HeadlessHarvest& harvest = run.Run();
     EXPECT_EQ(harvest.ExitCode(), 0);
     EXPECT_EQ(Lines(run.err.str()).back(), "搜索已经结束！ 4 numbers found, 2 pages could not be loaded");
+}
+
+// One host however written: the numeric forms of the engine's address are
+// the host the view shows (127.0.0.1), so their pages are read.
+TEST(HeadlessHarvestHosts, TheHostWrittenAnyWayIsTheSearchHost) {
+    TestEngine engine;
+    engine.AddKeyword("fax", 1);
+    const std::string port = engine.Host().substr(engine.Host().rfind(':'));
+    for (const std::string& host : {"127.1" + port, "2130706433" + port}) {
+        SCOPED_TRACE(host);
+        EngineRun run(engine, "fax\r\n", 1);
+        std::string why;
+        ASSERT_TRUE(CanonicalSearchHost(host, run.options.host, why));
+        HeadlessHarvest& harvest = run.Run();
+        EXPECT_EQ(harvest.ExitCode(), 0) << run.err.str();
+        EXPECT_EQ(Lines(run.out.str()), TestEngine::NumbersOn(1, 0));
+    }
+}
+
+// An engine that sends every query to another host name: the run reads none
+// of its pages, and says so with where the view was sent (no "finished").
+TEST(HeadlessHarvestHosts, ARunThatReadNoPageOfTheSearchHostFailsSayingWhere) {
+    TestEngine engine;
+    engine.AnswerBadly("away", TestEngine::BadAnswer::MovedElsewhere);
+    engine.AnswerBadly("gone", TestEngine::BadAnswer::MovedElsewhere);
+    EngineRun run(engine, "away\r\ngone\r\n", 1);
+    HeadlessHarvest& harvest = run.Run();
+    EXPECT_EQ(harvest.ExitCode(), 1);
+    EXPECT_EQ(Lines(run.err.str()).back(), "tavrisk-harvest: no page of the run was read from the search host " +
+                                               engine.Host() + "; the engine sent the view to " +
+                                               engine.ElsewhereUrl());
+    EXPECT_EQ(run.out.str(), "");
 }
 
 // Every form the engine has written its result pages in pages on: the 2019
@@ -856,6 +994,25 @@ TEST(HarvestCheck, TheReportAndItsExitStatus) {
     }
 }
 
+// --check applies the run's host rule: a page the engine sent the view to on
+// another host is not read, and the report says so.
+TEST(HarvestCheck, APageOffTheSearchHostIsNamedAndNotRead) {
+    PageSnapshot page;
+    page.Text = G("传真：0571-1234567\r\n下一页>");
+    page.Location = "http://localhost:9/elsewhere";
+    std::ostringstream err;
+    EXPECT_EQ(ReportEngineCheck("http://127.1:9/baidu?word=k&pn=0", true, page, "k", err), 1);
+    EXPECT_THAT(err.str(), HasSubstr("address:       http://localhost:9/elsewhere (not on the search host "
+                                     "127.0.0.1:9: not read)\n"));
+    EXPECT_THAT(err.str(), HasSubstr("numbers found: 0\n"));
+    EXPECT_THAT(err.str(), HasSubstr("The engine sent the view away from the search host 127.0.0.1:9"));
+    EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("agree")));
+
+    page.Location = "http://127.0.0.1:9/baidu?word=k&pn=0";
+    std::ostringstream same;
+    EXPECT_EQ(ReportEngineCheck("http://127.1:9/baidu?word=k&pn=0", true, page, "k", same), 0) << same.str();
+}
+
 // Through the real web view against the test engine: what a user sees when
 // trying the engine before a long search.
 TEST(HarvestCheck, AgainstTheEnginesForms) {
@@ -864,6 +1021,8 @@ TEST(HarvestCheck, AgainstTheEnginesForms) {
     engine.ServeForm(G("广州 传真"), TestEngine::PageForm::Link2026Fresh);
     engine.AddKeyword("last", 1);
     engine.ServeForm("last", TestEngine::PageForm::Link2026);
+    // Titled with the bare query, as the engine's plain form is.
+    engine.AddKeyword(G("百度安全验证"), 2);
     struct Case {
         std::string keyword;
         bool verify;
@@ -873,6 +1032,7 @@ TEST(HarvestCheck, AgainstTheEnginesForms) {
     const Case cases[] = {
         {G("广州 传真"), false, 0, "whose word the page's style hides"},
         {"last", false, 1, "next page:     no"},
+        {G("百度安全验证"), false, 0, "verification:  no"},
         {"last", true, kExitVerification, "title:         百度安全验证"},
     };
     for (const Case& c : cases) {

@@ -164,6 +164,15 @@ TEST(QueryUrl, OnlyAddressesOfTheSearchHostAreOnIt) {
         {"http:///baidu", "www.baidu.com", false},
         {"http://www.baidu.com:x/", "www.baidu.com", false},
         {"", "www.baidu.com", false},
+        // One host however it is written: the view shows the canonical form.
+        {"http://127.0.0.1:8080/baidu?pn=0", "127.1:8080", true},
+        {"http://127.0.0.1:8080/baidu?pn=0", "2130706433:8080", true},
+        {"http://127.0.0.1:8080/baidu?pn=0", "0x7f.0.0.1:8080", true},
+        {"http://xn--fsqu00a.test/baidu", "例子.test", true},
+        {"http://xn--fsqu00a.test/baidu", "例子.TEST.", true},
+        {"http://www.baidu.com./x", "www.baidu.com", true},
+        {"http://127.0.0.2:8080/baidu", "127.1:8080", false},
+        {"http://xn--fsqu00a.test/baidu", "例子.example", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);

@@ -1343,6 +1343,26 @@ TEST_F(SearchRunSnapshotTest, OnlyDocumentsOfTheSearchHostAreHarvested) {
     EXPECT_EQ(view.scriptsAllowed, 1);
 }
 
+// A run none of whose pages was on the search host (the engine sent every
+// query elsewhere) read nothing of the engine: panel 6 says where the view
+// was sent, instead of a plain end. One page on the host is a run like any.
+TEST_F(SearchRunSnapshotTest, ARunThatReadNoPageOfTheSearchHostSaysWhereTheEngineSentIt) {
+    const std::string elsewhere = "http://other.test/landing";
+    view.snapshotFor = [&](const std::string& /*url*/) { return Page("FAX:0571-7000001\r\n", elsewhere); };
+    RunAll();
+    EXPECT_TRUE(window.results.empty());
+    EXPECT_TRUE(run.ReadNoPageOfTheSearchHost());
+    EXPECT_EQ(window.panels[6], NoPageOnSearchHostText(elsewhere));
+    EXPECT_NE(window.panels[6].find(elsewhere), std::string::npos);
+
+    view.snapshotFor = [&](const std::string& url) {
+        return Page("FAX:0571-7000001\r\n", url == Url("K1", 0) ? url : elsewhere);
+    };
+    RunAll();
+    EXPECT_FALSE(run.ReadNoPageOfTheSearchHost());
+    EXPECT_EQ(window.panels[6], G("搜索已经结束！"));
+}
+
 // Numbers are credited to the address the text was taken from, which is the
 // requested one unless the engine moved the view on its own host.
 TEST_F(SearchRunSnapshotTest, NumbersAreCreditedToTheAddressTheTextCameFrom) {

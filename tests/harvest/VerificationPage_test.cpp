@@ -91,5 +91,54 @@ TEST(VerificationPage, TheQueryRepeatedByAResultPageNeverCounts) {
     }
 }
 
+// Evasions: the verification title with an invisible character in it (a
+// zero-width space, a soft hyphen, a direction mark: GBK holds none of them,
+// the view's conversion leaves a '?'), or the verification inside a frame.
+TEST(VerificationPage, InvisibleCharactersAndFramesHideNoVerification) {
+    const std::string at = "http://www.baidu.com/baidu?word=a&pn=0";
+    const std::string text = G("网络不给力，请稍后重试");
+    for (const std::string& title :
+         {G("百度安全?验证"), G("百?度安全验证?"), G("百度　安全验证"), G("百度-安全.验证")}) {
+        EXPECT_TRUE(IsVerificationPage(Page(text, at, title), "a")) << title;
+    }
+    EXPECT_FALSE(IsVerificationPage(Page(text, at, G("百度安全验证_百度搜索")), "a"));
+
+    PageSnapshot framed = Page("", at, "a");
+    framed.Frames.push_back({G("广告"), "http://ads.example/x"});
+    EXPECT_FALSE(IsVerificationPage(framed, "a"));
+    framed.Frames.push_back({"", "https://wappass.baidu.com/static/captcha/tuxing.html"});
+    EXPECT_TRUE(IsVerificationPage(framed, "a"));
+    framed.Frames = {{G("百度安全?验证"), "about:blank"}};
+    EXPECT_TRUE(IsVerificationPage(framed, "a"));
+}
+
+// False stops: an engine that titles its result pages with the bare query
+// (as the local test engine does), on its last page (no next-page link).
+// A snippet asking to verify, or the query "百度安全验证" itself, must not
+// stop the run: a page that holds result entries is a result page.
+TEST(VerificationPage, APageHoldingResultEntriesIsAResultPage) {
+    const std::string at = "http://127.0.0.1:9/baidu?word=x&pn=20";
+    const std::string entries = G("公司 1\r\n地址：杭州市 传真：0571-87654321\r\n");
+    struct Case {
+        const char* name;
+        std::string query;
+        std::string text;
+        std::string title;
+        bool verification;
+    };
+    const Case cases[] = {
+        {"a snippet asking to verify", G("服装"), entries + G("请完成验证后继续浏览"), G("服装"), false},
+        {"the query is the verification title", G("百度安全验证"), entries + G("百度安全验证"), G("百度安全验证"),
+         false},
+        {"the same words without entries", G("服装"), G("请完成验证后继续浏览"), G("服装"), true},
+        {"the query as title, nothing found", G("百度安全验证"), G("请完成下方验证后继续操作"), G("百度安全验证"),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsVerificationPage(Page(c.text, at, c.title), c.query), c.verification);
+    }
+}
+
 }  // namespace
 }  // namespace tavrisk

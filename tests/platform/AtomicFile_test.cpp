@@ -150,7 +150,7 @@ TEST(AtomicFile, NeverReplacesAnythingButARegularFile) {
         }
         EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link-to-fifo")));
         for (const auto& name : Names(dir)) {
-            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << r.name << " left " << name;
+            EXPECT_EQ(name.find(".tavrisk-"), std::string::npos) << r.name << " left " << name;
         }
         if (!haveDevice) {
             GTEST_SKIP() << "device nodes cannot be made here (needs root)";
@@ -193,7 +193,7 @@ TEST(AtomicFile, KeepsOwnerGroupAndModeAndRespectsReadOnlyFiles) {
     }
 }
 
-// The temporary name is the target's name with ".tmp-XXXXXX": for the
+// The temporary name is ".", the target's name and ".tavrisk-XXXXXX": for the
 // longest names the folder takes, the name is cut (never inside a UTF-8
 // character) so the temporary name still fits.
 TEST(AtomicFile, WritesTargetsWithTheLongestNames) {
@@ -216,7 +216,8 @@ TEST(AtomicFile, WritesTargetsWithTheLongestNames) {
             EXPECT_EQ(Names(dir), std::vector<std::string>{name}) << r.name;
             // The cut name stays valid UTF-8: no stray continuation byte.
             const std::string tempName = seen.substr(seen.rfind('/') + 1);
-            const std::string kept = tempName.substr(0, tempName.find(".tmp-"));
+            ASSERT_EQ(tempName.front(), '.');
+            const std::string kept = tempName.substr(1, tempName.rfind(".tavrisk-") - 1);
             EXPECT_EQ(name.compare(0, kept.size(), kept), 0);
             EXPECT_TRUE(kept.size() == name.size() || (static_cast<unsigned char>(name[kept.size()]) & 0xC0U) != 0x80U)
                 << r.name << " " << name.size();
@@ -232,20 +233,26 @@ TEST(AtomicFile, AWriteRemovesStaleTemporaryFilesOfItsTarget) {
         TempDir dir;
         const std::string path = dir.File("out.txt");
         WriteFile(path, "old");
-        WriteFile(dir.File("out.txt.tmp-Ab3xYz"), "stale");
-        WriteFile(dir.File("out.txt.tmp-q1w2e3"), "stale");
-        WriteFile(dir.File("out.txt.tmp-Held99"), "being written");
-        WriteFile(dir.File("other.txt.tmp-Ab3xYz"), "another target's");
-        WriteFile(dir.File("out.txt.tmp-backup1"), "not of the pattern");
-        WriteFile(dir.File("out.txt.tmp-"), "not of the pattern");
-        const int held = open(dir.File("out.txt.tmp-Held99").c_str(), O_RDONLY | O_CLOEXEC);
+        WriteFile(dir.File(".out.txt.tavrisk-Ab3xYz"), "stale");
+        WriteFile(dir.File(".out.txt.tavrisk-q1w2e3"), "stale");
+        WriteFile(dir.File(".out.txt.tavrisk-Held99"), "being written");
+        WriteFile(dir.File(".other.txt.tavrisk-Ab3xYz"), "another target's");
+        WriteFile(dir.File(".out.txt.tavrisk-backup1"), "not of the pattern");
+        WriteFile(dir.File(".out.txt.tavrisk-"), "not of the pattern");
+        // A user's own copies, with six letters after ".tmp-" or without the dot.
+        WriteFile(dir.File("out.txt.tmp-backup"), "the user's");
+        WriteFile(dir.File("out.txt.tmp-v2copy"), "the user's");
+        WriteFile(dir.File("out.txt.tavrisk-Ab3xYz"), "the user's");
+        const int held = open(dir.File(".out.txt.tavrisk-Held99").c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(held, 0);
         ASSERT_EQ(flock(held, LOCK_EX), 0);
         EXPECT_EQ(ErrorOf(r, path, "new"), "") << r.name;
         close(held);
         EXPECT_EQ(ReadFile(path), "new");
-        EXPECT_EQ(Names(dir), (std::vector<std::string>{"other.txt.tmp-Ab3xYz", "out.txt", "out.txt.tmp-",
-                                                        "out.txt.tmp-Held99", "out.txt.tmp-backup1"}))
+        EXPECT_EQ(Names(dir),
+                  (std::vector<std::string>{".other.txt.tavrisk-Ab3xYz", ".out.txt.tavrisk-", ".out.txt.tavrisk-Held99",
+                                            ".out.txt.tavrisk-backup1", "out.txt", "out.txt.tavrisk-Ab3xYz",
+                                            "out.txt.tmp-backup", "out.txt.tmp-v2copy"}))
             << r.name;
     }
 }
@@ -270,7 +277,7 @@ TEST(AtomicFile, AFailedFlushToDiskKeepsTheOldFile) {
         AtomicWriteTestHook::BeforeRename() = nullptr;
         EXPECT_EQ(error, "Cannot create file " + path) << r.name;
         ASSERT_EQ(synced.size(), 1U) << r.name;
-        EXPECT_NE(synced[0].find("tavrisk.ini.tmp-"), std::string::npos) << r.name << ": " << synced[0];
+        EXPECT_NE(synced[0].find("/.tavrisk.ini.tavrisk-"), std::string::npos) << r.name << ": " << synced[0];
         EXPECT_FALSE(renamed) << r.name;
         EXPECT_EQ(ReadFile(path), "old") << r.name;
         EXPECT_EQ(Names(dir), std::vector<std::string>{"tavrisk.ini"}) << r.name;
@@ -289,7 +296,7 @@ TEST(TemporaryFile, IsRemovedWithItsOwnerUnlessRenamed) {
             TemporaryFile temp(path);
             ASSERT_TRUE(temp.Created());
             first = temp.Path();
-            EXPECT_EQ(first.rfind(path + ".tmp-", 0), 0U) << first;
+            EXPECT_EQ(first.rfind(dir.File(".out.txt.tavrisk-"), 0), 0U) << first;
             TemporaryFile handed(std::move(temp));
             outer = std::move(handed);
         }

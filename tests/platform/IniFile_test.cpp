@@ -5,11 +5,14 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/WriteFaults.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -305,6 +308,82 @@ TEST(IniFile, TwoProcessesWritingAtOnceLoseNoKey) {
     EXPECT_EQ(text.ReadInteger("config", "speed", -1), 8);
     if (folder != fallback.Path()) {
         std::filesystem::remove_all(folder);
+    }
+}
+
+// The message of a key write that fails; empty when it works.
+std::string ErrorOfWrite(IniFile& ini) {
+    try {
+        ini.WriteInteger("config", "speed", 9);
+    } catch (const SystemError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+// Another process holding the settings lock (stuck, or stopped) once froze
+// the window for as long as it held it. The write waits a bounded time, then
+// fails with the usual message; once the lock is free, writes work again.
+TEST(IniFile, ALockHeldByAnotherProcessIsWaitedForABoundedTime) {
+    TempDir dir;
+    const std::string path = dir.File("tavrisk.ini");
+    WriteFile(path, "[config]\r\nspeed=8\r\n");
+    const int other = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    int pauses = 0;
+    IniFileTestHook::LockPause() = [&] { return ++pauses < 5; };
+    alarm(60);  // a write that waits without limit ends the test here
+    IniFile ini(path);
+    const std::string error = ErrorOfWrite(ini);
+    alarm(0);
+    EXPECT_EQ(error, "Unable to write to " + path);
+    EXPECT_EQ(pauses, 5);
+    EXPECT_EQ(ReadFile(path), "[config]\r\nspeed=8\r\n");
+    close(other);
+    ini.WriteInteger("config", "speed", 9);
+    IniFileTestHook::LockPause() = nullptr;
+    EXPECT_EQ(ReadFile(path), "[config]\r\nspeed=9\r\n");
+    EXPECT_EQ(pauses, 5);  // a free lock is taken at the first try
+}
+
+// A lock file planted as a link (or anything but a regular file) is never
+// followed or used: the write names that file and says what to do, and
+// neither the settings nor the link's target change.
+TEST(IniFile, ALockFileThatIsALinkOrNoFileIsNamedAsTheFault) {
+    const auto plantLink = [](const std::string& lock, const std::string& target) {
+        WriteFile(target, "someone else's");
+        ASSERT_EQ(symlink(target.c_str(), lock.c_str()), 0);
+    };
+    const auto plantDanglingLink = [](const std::string& lock, const std::string& target) {
+        ASSERT_EQ(symlink(target.c_str(), lock.c_str()), 0);
+    };
+    const auto plantFolder = [](const std::string& lock, const std::string& /*target*/) {
+        ASSERT_EQ(mkdir(lock.c_str(), 0755), 0);
+    };
+    const auto plantPipe = [](const std::string& lock, const std::string& /*target*/) {
+        ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0);
+    };
+    const std::function<void(const std::string&, const std::string&)> plants[] = {plantLink, plantDanglingLink,
+                                                                                  plantFolder, plantPipe};
+    for (std::size_t i = 0; i < std::size(plants); ++i) {
+        SCOPED_TRACE(i);
+        TempDir dir;
+        const std::string path = dir.File("tavrisk.ini");
+        const std::string lock = path + ".lock";
+        WriteFile(path, "[config]\r\nspeed=8\r\n");
+        plants[i](lock, dir.File("target"));
+        IniFile ini(path);
+        const std::string error = ErrorOfWrite(ini);
+        EXPECT_EQ(error, "The settings cannot be saved: " + lock +
+                             " is a link or no regular file. Remove it, and the next save makes it anew.");
+        EXPECT_EQ(ReadFile(path), "[config]\r\nspeed=8\r\n");
+        if (i == 0) {
+            EXPECT_EQ(ReadFile(dir.File("target")), "someone else's");
+        }
+        if (i == 1) {
+            EXPECT_FALSE(FileExists(dir.File("target")));
+        }
     }
 }
 

@@ -90,5 +90,32 @@ TEST(TerminalText, GbkTextReachesEachTerminalReadable) {
     unsetenv("LC_ALL");
 }
 
+// Text from outside (a keyword line, a page's title) can neither send the
+// terminal an escape sequence nor start a line of its own.
+TEST(TerminalText, UntrustedTextCannotControlTheTerminal) {
+    struct Case {
+        std::string utf8;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"传真 0571", "传真 0571"},
+        {"a\x1b]0;owned\x07"
+         "b",
+         "a\\u001b]0;owned\\u0007b"},
+        {"line\r\nkeyword 9 of 9", "line\\u000d\\u000akeyword 9 of 9"},
+        {"del\x7f", "del\\u007f"},
+        {"csi\u009b31m", "csi\\u009b31m"},                 // C1 CSI
+        {"rtl\u202eevil\u2066", "rtl\\u202eevil\\u2066"},  // bidirectional override, isolate
+        {"sep\u2028", "sep\\u2028"},
+        {"forged \\u001b", "forged \\\\u001b"},  // a backslash is doubled: no escape is forged
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EscapeTerminalControls(c.utf8), c.shown) << c.utf8;
+    }
+    const std::string keyword = ToGbk("传真\x1b[2J");
+    EXPECT_EQ(UntrustedGbkForTerminal(keyword, TerminalEncoding::Utf8), "传真\\u001b[2J");
+    EXPECT_EQ(UntrustedGbkForTerminal(keyword, TerminalEncoding::Gbk), ToGbk("传真\\u001b[2J"));
+}
+
 }  // namespace
 }  // namespace tavrisk

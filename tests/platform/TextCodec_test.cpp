@@ -46,5 +46,36 @@ TEST(TextCodec, BrokenGbkDoesNotSwallowLineEnds) {
     EXPECT_EQ(FromGbk("\xB9"), "?");
 }
 
+// One code point at a time: valid sequences of one to four bytes, and
+// nothing (0) where no valid sequence starts.
+TEST(TextCodec, DecodesOneUtf8CodePoint) {
+    struct Case {
+        std::string text;
+        std::size_t length;
+        char32_t u;
+    };
+    const Case cases[] = {
+        {"a", 1, U'a'},
+        {"\xC3\xBC", 2, U'\u00FC'},
+        {"\xE4\xBE\x8B", 3, U'\u4F8B'},
+        {"\xF0\x9F\x98\x80", 4, U'\U0001F600'},
+        {"\xC2\x9B", 2, U'\u009B'},
+        {"\x80", 0, 0},              // a continuation byte alone
+        {"\xC0\xAF", 0, 0},          // overlong
+        {"\xE0\x80\xAF", 0, 0},      // overlong
+        {"\xED\xA0\x80", 0, 0},      // a surrogate
+        {"\xE4\xBE", 0, 0},          // cut short
+        {"\xF5\x80\x80\x80", 0, 0},  // beyond U+10FFFF
+        {"\xE4\x41\x8B", 0, 0},      // a byte that cannot continue
+    };
+    for (const Case& c : cases) {
+        char32_t u = 0;
+        EXPECT_EQ(DecodeUtf8At(c.text, 0, u), c.length) << c.text;
+        if (c.length > 0) {
+            EXPECT_EQ(u, c.u) << c.text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrisk
