@@ -138,15 +138,17 @@ std::string HarvestUsage() {
            "When the search engine answers with its verification page, the run stops\n"
            "there and tells the --start value that resumes at the interrupted keyword.\n"
            "A run none of whose pages could be loaded (host unknown or unreachable)\n"
-           "fails; otherwise the last line counts the pages that could not be loaded.\n"
+           "fails; otherwise the last line counts the pages that could not be loaded,\n"
+           "and names the pages that never showed by the time they were to be read.\n"
            "Only pages on the search host are read: a run whose every page the engine\n"
            "sent to another host fails, saying where.\n"
            "Exit status: 0 when the run finished, 1 when it failed (also when no page\n"
            "could be loaded or none was on the search host, or standard output or FILE\n"
            "could not be written), 2 for bad arguments (also when FILE is the keyword\n"
            "file or standard output's file), 3 when the engine asked for verification,\n"
-           "4 when a second Ctrl+C, SIGTERM or SIGHUP ended the run, 141 when standard\n"
-           "output was closed (as for SIGPIPE).\n";
+           "4 when a second Ctrl+C, SIGTERM or SIGHUP ended the run, 5 when the run\n"
+           "finished with pages unread (never shown; named in the last line), 141 when\n"
+           "standard output was closed (as for SIGPIPE).\n";
 }
 
 HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestOptions& options, std::ostream& err) {
@@ -345,7 +347,8 @@ void HeadlessHarvest::HandleSignal(int signal) {
 
 void HeadlessHarvest::Finished() {
     const int failed = view_.LoadsFailed();
-    if (view_.LoadsSucceeded() == 0 && foundCount_ == 0) {
+    const std::vector<UnreadPage>& unread = run_.UnreadPages;
+    if (view_.LoadsSucceeded() == 0 && foundCount_ == 0 && failed > 0) {
         err_ << "tavrisk-harvest: no page of the run could be loaded from " << options_.host << " (" << failed
              << " failed); is the host right and reachable?" << std::endl;
         End(1);
@@ -362,8 +365,16 @@ void HeadlessHarvest::Finished() {
     if (failed > 0) {
         err_ << ", " << failed << (failed == 1 ? " page" : " pages") << " could not be loaded";
     }
+    if (!unread.empty()) {
+        // Named, so that they can be searched again.
+        err_ << ", " << unread.size() << (unread.size() == 1 ? " page" : " pages") << " never shown and unread:";
+        for (std::size_t i = 0; i < unread.size(); ++i) {
+            err_ << (i == 0 ? " " : "; ") << UntrustedGbkForTerminal(TrimKeywordLine(unread[i].Keyword)) << " page "
+                 << unread[i].Offset / kPageStep + 1;
+        }
+    }
     err_ << std::endl;
-    End(0);
+    End(unread.empty() ? 0 : kExitPagesUnread);
 }
 
 void HeadlessHarvest::Tick() {
@@ -623,7 +634,7 @@ int ReportEngineCheck(const std::string& url, bool loaded, const PageSnapshot& p
     SeenNumbers seen;
     CollectedNumbers found;
     ExtractFaxNumbers(lines, seen, false, found);
-    const bool verification = IsVerificationPage(page, TrimKeywordLine(keyword));
+    const bool verification = IsEngineVerificationPage(page, TrimKeywordLine(keyword), searchHost);
     const bool next = onSearchHost && ShowsNextPage(lines, page.NextLink);
 
     err << "tavrisk-harvest --check: " << UntrustedGbkForTerminal(keyword) << '\n'

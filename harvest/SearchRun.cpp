@@ -110,6 +110,7 @@ void SearchRun::N2Click() {
     fields_.FoundCount = 0;
     PagesOnSearchHost = 0;
     OffHostLocation.clear();
+    UnreadPages.clear();
     fields_.PageLines.Clear();
     window_.SetCommandsEnabled(false, true, false);
     // Left as it is when a stopped run's tick is still pending: the timer then
@@ -161,8 +162,12 @@ void SearchRun::Tick() {
 }
 
 void SearchRun::HarvestPage() {
-    const PageSnapshot page = ReadablePage(view_.Snapshot());
-    if (IsVerificationPage(page, TrimKeywordLine(CurrentKeyword))) {
+    const PageSnapshot shown = view_.Snapshot();
+    if (!shown.Current) {
+        UnreadPages.push_back(UnreadPage{CurrentKeyword, PageOffset - kPageStep});
+    }
+    const PageSnapshot page = ReadablePage(shown);
+    if (IsEngineVerificationPage(page, TrimKeywordLine(CurrentKeyword), fields_.SearchHost)) {
         StopForVerification();
         return;
     }
@@ -206,8 +211,9 @@ void SearchRun::HarvestPage() {
 void SearchRun::BitBtn1Click() {
     timer_.SetEnabled(false);
     services_.SaveProgress();
-    window_.SetPanelText(kStatusProgress,
-                         ReadNoPageOfTheSearchHost() ? NoPageOnSearchHostText(OffHostLocation) : Texts().finished);
+    window_.SetPanelText(kStatusProgress, ReadNoPageOfTheSearchHost() ? NoPageOnSearchHostText(OffHostLocation)
+                                          : UnreadPages.empty()       ? Texts().finished
+                                                                      : PagesUnreadText(UnreadPages.size()));
     window_.RepaintNow();
     window_.SetCommandsEnabled(true, false, true);
     EndRun(StopRequested ? RunEnd::Stopped : RunEnd::Finished);
@@ -222,12 +228,17 @@ std::string NoPageOnSearchHostText(const std::string& location) {
     return kText + location;
 }
 
+std::string PagesUnreadText(std::size_t unread) {
+    return Texts().finished + ToGbk("（") + std::to_string(unread) + ToGbk(" 页未能显示，没有读取）");
+}
+
 void SearchRun::StopForVerification() {
     timer_.SetEnabled(false);
     // Written while NextKeywordIndex still counts the interrupted keyword:
     // the settings file keeps the index of that keyword for the next session.
     services_.SaveProgress();
-    view_.AllowPageScripts();
+    view_.AllowPageScripts(
+        [host = fields_.SearchHost](const std::string& location) { return IsOnEngineHost(location, host); });
     if (fields_.NextKeywordIndex > 0) {
         --fields_.NextKeywordIndex;
     }

@@ -131,8 +131,17 @@ public:
         return snapshot;
     }
     // The page shown is left for the user to complete (the engine's
-    // verification): its own scripts may run until the next Navigate.
-    virtual void AllowPageScripts() {}
+    // verification): its own scripts may run until the next Navigate, on the
+    // addresses onEngine takes (the engine's own hosts) and nowhere else.
+    virtual void AllowPageScripts(const std::function<bool(const std::string& location)>& /*onEngine*/) {}
+};
+
+// A page asked for that never showed by its tick: the keyword line and the
+// page's offset (pn).
+struct UnreadPage {
+    std::string Keyword;
+    int Offset = 0;
+    bool operator==(const UnreadPage&) const = default;
 };
 
 // What a run calls outside the window.
@@ -197,6 +206,11 @@ public:
     // The run read no page of the search host: every page it was shown was
     // elsewhere (OffHostLocation). It then ends as a failure that says where.
     [[nodiscard]] bool ReadNoPageOfTheSearchHost() const;
+    // Pages of the run that the view had not shown by their tick (it still
+    // showed the page before: a renderer stopped or busy, a server slower
+    // than the interval), in the order asked for. Each was read as an empty
+    // page; the run ends telling them.
+    std::vector<UnreadPage> UnreadPages;
     int ElapsedSeconds = 0;  // interval seconds counted towards the auto-save
 
     static constexpr int kFirstTickMs = 8000;
@@ -221,6 +235,8 @@ private:
 const std::string& NextPageMarker();  // 下一页>
 // Panel 6 at the end of a run that read no page of the search host.
 std::string NoPageOnSearchHostText(const std::string& location);
+// Panel 6 at the end of a run some of whose pages never showed.
+std::string PagesUnreadText(std::size_t unread);
 
 // A page's text as a run reads it: up to its first 0x00 byte (where the text
 // control stops), cut into lines at CR LF.

@@ -3,9 +3,11 @@
 #include "harvest/FaxExtractor.h"
 #include "harvest/QueryUrl.h"
 #include "harvest/SearchRun.h"
+#include "harvest/SearchHost.h"
 #include "harvest/SeenNumbers.h"
 #include "platform/AsciiCase.h"
 #include "platform/GbkBytes.h"
+#include "platform/RunOptions.h"
 #include "platform/TextCodec.h"
 
 namespace tavrisk {
@@ -125,6 +127,30 @@ bool IsVerificationPage(const PageSnapshot& page, std::string_view query) {
         }
     }
     return false;
+}
+
+bool IsOnEngineHost(std::string_view location, std::string_view searchHost) {
+    if (location.empty() || IsOnSearchHost(location, searchHost)) {
+        return true;
+    }
+    // The engine sends a suspected robot to the verification host of its own
+    // domain; a mirror or a local engine shows its verification on its own
+    // host.
+    static const std::string kVerificationHost = "wappass.baidu.com";
+    std::string canonical;
+    std::string why;
+    return CanonicalSearchHost(searchHost, canonical, why) && canonical == kDefaultSearchHost &&
+           IsOnSearchHost(location, kVerificationHost);
+}
+
+bool IsEngineVerificationPage(const PageSnapshot& page, std::string_view query, std::string_view searchHost) {
+    if (!IsOnEngineHost(page.Location, searchHost)) {
+        return false;
+    }
+    PageSnapshot engine = page;
+    std::erase_if(engine.Frames,
+                  [searchHost](const PageFrame& frame) { return !IsOnEngineHost(frame.Location, searchHost); });
+    return IsVerificationPage(engine, query);
 }
 
 const std::string& VerificationPanelText() {

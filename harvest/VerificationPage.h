@@ -24,6 +24,20 @@ struct PageSnapshot;
 //   holding them never turns its own results into a verification page.
 bool IsVerificationPage(const PageSnapshot& page, std::string_view query);
 
+// Whether an address is one of the engine's own: a page of the search host
+// (IsOnSearchHost) or of the engine's verification host, which for the
+// engine's own host (www.baidu.com) is wappass.baidu.com and for a mirror or
+// a local engine the search host alone. An empty address (the view cannot
+// tell) counts as the engine's.
+bool IsOnEngineHost(std::string_view location, std::string_view searchHost);
+
+// The engine's verification: IsVerificationPage for a page shown on one of
+// the engine's own hosts, whose frames count only when they are the engine's
+// too. A page on any other host (where a result page sent the view) is never
+// taken for it, whatever its title or address says: the run does not read it
+// and does not hand it to the user with its scripts on.
+bool IsEngineVerificationPage(const PageSnapshot& page, std::string_view query, std::string_view searchHost);
+
 // Status panel 6 while a run waits for the verification (GBK).
 const std::string& VerificationPanelText();
 // What the information box tells the user (GBK).

@@ -62,8 +62,21 @@ QString PageSnapshotScript() {
     } catch (e) {
         link = '';
     }
+    var frames = [];
+    var frameElements = document.querySelectorAll('iframe, frame');
+    for (var f = 0; f < frameElements.length && f < 16; ++f) {
+        var title = '';
+        try {
+            var inner = frameElements[f].contentDocument;
+            title = inner ? String(inner.title || '') : '';
+        } catch (e) {
+            title = '';
+        }
+        frames.push({href: String(frameElements[f].src || ''), title: title});
+    }
     return {
         href: String(document.location.href),
+        frames: frames,
         title: String(document.title || ''),
         text: body ? String(body.innerText) : '',
         next: link,
@@ -82,6 +95,11 @@ PageSnapshot PageSnapshotFromScript(const QVariant& result) {
     snapshot.Text = PageTextFromBrowser(fields.value(QStringLiteral("text")).toString());
     snapshot.Title = PageTextFromBrowser(fields.value(QStringLiteral("title")).toString());
     snapshot.Location = fields.value(QStringLiteral("href")).toString().toStdString();
+    for (const QVariant& frame : fields.value(QStringLiteral("frames")).toList()) {
+        const QVariantMap frameFields = frame.toMap();
+        snapshot.Frames.push_back(PageFrame{PageTextFromBrowser(frameFields.value(QStringLiteral("title")).toString()),
+                                            frameFields.value(QStringLiteral("href")).toString().toStdString()});
+    }
     const QString next = fields.value(QStringLiteral("next")).toString();
     if (next == QStringLiteral("link")) {
         snapshot.NextLink = NextPageLink::Link;

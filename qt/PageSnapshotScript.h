@@ -12,8 +12,9 @@ namespace tavrisk::qt {
 // The script the web view runs in the shown document to take a snapshot: one
 // expression whose value is an object with the document's address ("href"),
 // its title ("title"), its body text ("text"), how it links to a further
-// result page ("next": "", "link" or "hidden") and whether the document has
-// been parsed whole ("parsed").
+// result page ("next": "", "link" or "hidden"), whether the document has
+// been parsed whole ("parsed") and its first 16 frames ("frames": each its
+// address and, where the frame's document may be read, its title).
 QString PageSnapshotScript();
 
 // The script's answer as the run reads it: text and title in GBK with line

@@ -110,8 +110,6 @@ std::string PageTextFromBrowser(const QString& text) {
 WebViewPage::WebViewPage(QWidget* host, QObject* parent) : QObject(parent), host_(host) {
     refresh_.setInterval(kRefreshMs);
     connect(&refresh_, &QTimer::timeout, this, &WebViewPage::RequestSnapshot);
-    commitWatch_.setSingleShot(true);
-    connect(&commitWatch_, &QTimer::timeout, this, &WebViewPage::CheckArrival);
 }
 
 WebViewPage::~WebViewPage() {
@@ -180,7 +178,6 @@ void WebViewPage::EnsureView() {
 
 void WebViewPage::DropView() {
     refresh_.stop();
-    commitWatch_.stop();
     if (QWebEngineView* view = view_.data()) {
         view->page()->disconnect(this);
         view->disconnect(this);
@@ -216,28 +213,28 @@ void WebViewPage::Load(const QUrl& target) {
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     StampNextDocuments();
     refresh_.start();
-    commitWatch_.start(unansweredLimitMs_);
     view_->load(target);
 }
 
-void WebViewPage::CheckArrival() {
+bool WebViewPage::ReplaceSilentView() {
     const bool arrived = stage_ == Stage::Arrived || stage_ == Stage::Unguarded || outcome_ != LoadOutcome::Pending;
-    if (arrived || !view_) {
-        return;
+    if (arrived || !view_ || retried_) {
+        return false;
     }
-    // The document asked for has not come within the limit. A renderer that
-    // still answers is waiting for a slow server: let it wait. One that has
-    // answered nothing for a while is stopped or busy with the page before
-    // (a page it cannot lay out): the document will never come there, so a
-    // new view asks for it once more.
-    const bool silent = unresponsive_ || (asked_ > answered_ && waitingSince_.elapsed() >= unansweredLimitMs_ / 2);
-    if (!silent || retried_) {
-        return;
+    // The document asked for has not come. A renderer that still answers is
+    // waiting for a slow server: let it wait. One that has answered nothing
+    // for a third of the limit is stopped or busy with the page before (a
+    // page it cannot lay out): the document will never come there, so a new
+    // view asks for it once more.
+    const bool silent = unresponsive_ || (asked_ > answered_ && waitingSince_.elapsed() >= unansweredLimitMs_ / 3);
+    if (!silent) {
+        return false;
     }
     retried_ = true;
     ++replaced_;
     DropView();
     Load(requested_);
+    return true;
 }
 
 bool WebViewPage::AcceptNavigation(const QUrl& url, bool ours, bool redirect, bool isMainFrame) {
@@ -248,6 +245,10 @@ bool WebViewPage::AcceptNavigation(const QUrl& url, bool ours, bool redirect, bo
     }
     switch (stage_) {
         case Stage::Unguarded:
+            // The user completes the engine's page; its scripts run on the
+            // engine's hosts alone, and go off where the view leaves them.
+            view_->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled,
+                                                    scriptsOn_ && scriptsOn_(url.toEncoded().toStdString()));
             return true;
         case Stage::Requested:
             // Our own load() comes first; a redirect or a click before it is
@@ -319,6 +320,12 @@ std::string WebViewPage::Location() {
 }
 
 PageSnapshot WebViewPage::Snapshot() {
+    if (snapshotNavigation_ != navigation_ && outcome_ == LoadOutcome::Failed) {
+        // The page asked for could not be loaded: that is what it shows.
+        PageSnapshot failed;
+        failed.Location = requested_.toEncoded().toStdString();
+        return failed;
+    }
     if (snapshotNavigation_ != navigation_) {
         PageSnapshot stale;
         stale.Location = Location();
@@ -332,10 +339,11 @@ PageSnapshot WebViewPage::Snapshot() {
     return snapshot;
 }
 
-void WebViewPage::AllowPageScripts() {
-    if (!view_ || unresponsive_) {
+void WebViewPage::AllowPageScripts(const std::function<bool(const std::string& location)>& onEngine) {
+    if (!view_ || unresponsive_ || !onEngine(Location())) {
         return;
     }
+    scriptsOn_ = onEngine;
     // The page is the user's now, to complete as its scripts lead; what it
     // shows may change at any moment.
     stage_ = Stage::Unguarded;
@@ -416,7 +424,7 @@ void WebViewPage::NoteDialog(const std::string& url) {
 }
 
 void WebViewPage::RequestSnapshot() {
-    if (!view_ || unresponsive_) {
+    if (ReplaceSilentView() || !view_ || unresponsive_) {
         return;
     }
     if (asked_ > answered_) {

@@ -49,7 +49,8 @@ namespace tavrisk::qt {
 // The shown page is not trusted:
 // - Its own scripts are off while the run reads pages (result pages carry
 //   their text, links and titles in the HTML); AllowPageScripts switches them
-//   on for a page the user must complete, until the next Navigate.
+//   on for a page the user must complete, until the next Navigate, and only
+//   while the view stays on the addresses it is given (the engine's hosts).
 // - The snapshot script runs in a world of its own, where the page's scripts
 //   cannot change what it reads.
 // - Every document is stamped with the number of the Navigate it came from;
@@ -61,9 +62,12 @@ namespace tavrisk::qt {
 //   are refused.
 // - A renderer that crashed, or left a snapshot request unanswered for
 //   UnansweredLimitMs, is given up: the next Navigate starts a new view.
-//   When the page asked for has not come within that limit while the
-//   renderer answers nothing (stopped, or busy with the page before), the
-//   view is given up at once and the page asked for once more in a new one.
+//   When the page asked for has not come while the renderer has answered
+//   nothing for a third of that limit (stopped, or busy with the page
+//   before), the view is given up at once and the page asked for once more
+//   in a new one.
+// - A page that could not be loaded at all gives an empty snapshot of its
+//   address: it was shown, as a failure.
 class WebViewPage : public QObject, public PageSource {
     Q_OBJECT
 
@@ -87,7 +91,7 @@ public:
     PageSnapshot Snapshot() override;
     // Lets the shown page's scripts run and loads it again, for the user to
     // complete it; the next Navigate switches them off.
-    void AllowPageScripts() override;
+    void AllowPageScripts(const std::function<bool(const std::string& location)>& onEngine) override;
 
     // Called once, the first time a page tries to open a dialog box, with the
     // address of that page.
@@ -145,8 +149,10 @@ private:
     bool AcceptNavigation(const QUrl& url, bool ours, bool redirect, bool isMainFrame);
     // Starts loading the address in the view (made anew when there is none).
     void Load(const QUrl& target);
-    // The page asked for last has had its time to come: see Navigate.
-    void CheckArrival();
+    // Gives up a view whose renderer has left the page asked for last
+    // unshown and answers nothing, and asks for the page once more in a new
+    // one (once per Navigate). True when it did.
+    bool ReplaceSilentView();
     void NoteLoading(const QWebEngineLoadingInfo& info);
     void EnsureView();
     void DropView();
@@ -165,9 +171,10 @@ private:
     Stage stage_ = Stage::Unguarded;
     LoadOutcome outcome_ = LoadOutcome::Pending;
     int refused_ = 0;
+    // Where a page left to the user may run its scripts.
+    std::function<bool(const std::string& location)> scriptsOn_;
     int replaced_ = 0;
     bool retried_ = false;  // the page asked for last has been asked for once more
-    QTimer commitWatch_;
     bool ownsView_ = false;
     QTimer refresh_;
     PageSnapshot snapshot_;

@@ -218,7 +218,8 @@ TEST_F(MainWindowSearchTest, AJournalThatCannotBeWrittenIsNotedWithoutABoxAndThe
         EXPECT_TRUE(session.Timer1.Enabled());
         form.Timer1Timer();  // the last page: the run finishes
         QCoreApplication::processEvents();
-        EXPECT_EQ(Panel(6), QStringLiteral("搜索已经结束！") + mark);
+        // Ticked at once, before either page could show: the end says so.
+        EXPECT_EQ(Panel(6), qt::Qs(PagesUnreadText(2)) + mark);
         EXPECT_FALSE(session.Timer1.Enabled());
         EXPECT_TRUE(form.SpeedButton2->isEnabled());
         EXPECT_THAT(tavrisk::test::ReadFile(dir.File("tavrisk.ini")), HasSubstr("process=1\r\n"));
@@ -417,7 +418,7 @@ TEST_F(MainWindowSearchTest, APagesDialogBoxesNeitherShowNorEndTheRun) {
         return tavrisk::test::WaitFor([&] { return view.Snapshot().Current && view.Snapshot().Title == title; }, 30000);
     };
     EXPECT_TRUE(shows("dialogs"));
-    view.AllowPageScripts();
+    view.AllowPageScripts([](const std::string& /*location*/) { return true; });
     EXPECT_TRUE(shows("after dialogs"));
     EXPECT_TRUE(pageBoxes.shown.empty());
     EXPECT_EQ(view.Snapshot().Title, "after dialogs");

@@ -13,6 +13,8 @@
 
 #include <QEventLoop>
 #include <QString>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -829,6 +831,50 @@ TEST(HeadlessHarvestHosts, ARunThatReadNoPageOfTheSearchHostFailsSayingWhere) {
     EXPECT_EQ(run.out.str(), "");
 }
 
+// A page that never shows by its tick (here the engine never answers it) is
+// read as an empty page and the run goes on; the last line names it and the
+// run ends with its own status, so that a script can tell.
+TEST(HeadlessHarvestBadAnswers, PagesThatNeverShowedAreNamedAndEndTheRunWithTheirStatus) {
+    TestEngine engine;
+    engine.AddKeyword("good", 1);
+    engine.AddKeyword("late", 1);
+    engine.AnswerBadly("held", TestEngine::BadAnswer::Stall);
+    EngineRun run(engine, "good\r\nheld\r\nlate\r\n", 1);
+    HeadlessHarvest& harvest = run.Run();
+    EXPECT_EQ(harvest.ExitCode(), kExitPagesUnread) << run.err.str();
+    EXPECT_EQ(Lines(run.err.str()).back(),
+              "搜索已经结束！ 4 numbers found, 1 page never shown and unread: held page 1");
+}
+
+// A renderer stopped in the middle of a run: the page it would never show is
+// asked for once more in a new view and read at its tick; the run reads every
+// page and ends as usual.
+TEST(HeadlessHarvestBadAnswers, AStoppedRendererLosesNoPage) {
+    TestEngine engine;
+    std::string list;
+    for (const char* word : {"k1", "k2", "k3"}) {
+        engine.AddKeyword(word, 1);
+        list += std::string(word) + "\r\n";
+    }
+    EngineRun run(engine, list, 1);
+    run.options.interval = 5;
+    run.harvest = std::make_unique<HeadlessHarvest>(run.options, run.out, run.err);
+    HeadlessHarvest& harvest = *run.harvest;
+    qint64 stopped = 0;
+    RunToEnd(harvest, [&] {
+        // Once the first page has loaded and been read, its renderer stops.
+        test::WaitFor([&] { return harvest.View().Outcome() == qt::WebViewPage::LoadOutcome::Succeeded; }, 20000);
+        test::Settle(500);
+        stopped = harvest.View().View()->page()->renderProcessPid();
+        ::kill(static_cast<pid_t>(stopped), SIGSTOP);
+    });
+    ::kill(static_cast<pid_t>(stopped), SIGCONT);
+    EXPECT_EQ(harvest.ExitCode(), 0) << run.err.str();
+    EXPECT_EQ(harvest.View().ViewsReplaced(), 1);
+    EXPECT_EQ(Lines(run.out.str()).size(), 6U) << run.err.str();
+    EXPECT_EQ(Lines(run.err.str()).back(), "搜索已经结束！ 6 numbers found");
+}
+
 // Every form the engine has written its result pages in pages on: the 2019
 // link, the 2020 link with a space before its sign, the 2026 link with its
 // word shown after a NO-BREAK SPACE or hidden by the page's style, and a
@@ -926,6 +972,24 @@ TEST(HeadlessHarvestForms, TheVerificationFormsStopTheRun) {
         EXPECT_THAT(run.err.str(), HasSubstr("resume with --start 1"));
         EXPECT_THAT(run.err.str(), ::testing::Not(HasSubstr("搜索已经结束！")));
     }
+}
+
+// The engine's verification inside a frame of a result page stops the run as
+// the page itself would; a verification-looking page on another host, where
+// a result page's server sent the view, is the engine's neither: it is not
+// read, and the run goes on.
+TEST(HeadlessHarvestForms, VerificationComesOnlyFromTheEnginesHosts) {
+    TestEngine engine;
+    engine.AddKeyword("good", 1);
+    engine.AddKeyword("foreign", 1);
+    engine.AnswerBadly("foreign", TestEngine::BadAnswer::ForeignVerification);
+    engine.AddKeyword("framed", 1);
+    engine.AnswerBadly("framed", TestEngine::BadAnswer::FramedVerification);
+    EngineRun run(engine, "good\r\nforeign\r\nframed\r\n", 1);
+    HeadlessHarvest& harvest = run.Run();
+    EXPECT_EQ(harvest.ExitCode(), kExitVerification) << run.err.str();
+    EXPECT_THAT(run.err.str(), HasSubstr("verification at keyword 3 of 3 (framed)"));
+    EXPECT_THAT(Lines(run.out.str()), ElementsAreArray(TestEngine::NumbersOn(1, 0)));
 }
 
 // --- The engine's address and the self-check --------------------------------------

@@ -741,7 +741,8 @@ TEST_F(SearchRunTest, AVerificationPageEndsTheRunAndKeepsItsPlace) {
     };
     const Case cases[] = {
         {"text", G("百度安全验证\r\n请完成下方验证后继续操作"), ""},
-        {"redirection", G("网络不给力，请稍后重试"), "https://wappass.baidu.com/static/captcha/tuxing.html?ak=1"},
+        // The engine here is a mirror: its verification is on its own host.
+        {"redirection", G("网络不给力，请稍后重试"), "https://engine.test/wappass/static/captcha/tuxing.html?ak=1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1216,12 +1217,16 @@ public:
     std::string PageText() override { return shown.Text; }
     std::string Location() override { return shown.Location; }
     PageSnapshot Snapshot() override { return shown; }
-    void AllowPageScripts() override { ++scriptsAllowed; }
+    void AllowPageScripts(const std::function<bool(const std::string&)>& onEngine) override {
+        ++scriptsAllowed;
+        scriptsOn = onEngine;
+    }
 
     std::function<PageSnapshot(const std::string&)> snapshotFor;
     std::vector<std::string> requested;
     PageSnapshot shown;
     int scriptsAllowed = 0;
+    std::function<bool(const std::string&)> scriptsOn;
 };
 
 class SearchRunSnapshotTest : public ::testing::Test {
@@ -1273,7 +1278,8 @@ PageSnapshot Page(std::string text, std::string location, bool current = true) {
 // The view still shows the page before (its renderer hangs, or the new page
 // has not come): the tick reads nothing, so the old page's numbers are not
 // credited to this keyword again and its next-page link is not followed; not
-// even a verification page shown before counts.
+// even a verification page shown before counts. The page is named among the
+// pages unread, and the run's end says how many there were.
 TEST_F(SearchRunSnapshotTest, ASnapshotOfThePageBeforeIsReadAsAnEmptyPage) {
     const std::string oldPage = "FAX:0571-1234567\r\n" + G("下一页>") + "\r\n" + G("百度安全验证");
     view.snapshotFor = [&](const std::string& url) {
@@ -1285,10 +1291,17 @@ TEST_F(SearchRunSnapshotTest, ASnapshotOfThePageBeforeIsReadAsAnEmptyPage) {
     RunAll();
     EXPECT_THAT(view.requested, ElementsAre(Url("K1", 0), Url("K2", 0)));
     EXPECT_THAT(window.results, ElementsAre("0571-7000001"));
-    EXPECT_EQ(window.panels[6], G("搜索已经结束！"));
+    EXPECT_THAT(run.UnreadPages, ElementsAre(UnreadPage{"K2", 0}));
+    EXPECT_EQ(window.panels[6], G("搜索已经结束！（1 页未能显示，没有读取）"));
     EXPECT_TRUE(window.boxes.empty());
     EXPECT_EQ(view.scriptsAllowed, 0);
     EXPECT_EQ(pageLines.Count(), 0U);
+
+    // The next run starts with none.
+    view.snapshotFor = [](const std::string& url) { return Page("FAX:0571-7000001\r\n", url); };
+    RunAll();
+    EXPECT_TRUE(run.UnreadPages.empty());
+    EXPECT_EQ(window.panels[6], G("搜索已经结束！"));
 }
 
 // A document the view was taken to on another host (script redirect, meta
@@ -1330,16 +1343,29 @@ TEST_F(SearchRunSnapshotTest, OnlyDocumentsOfTheSearchHostAreHarvested) {
         EXPECT_EQ(window.panels[6], G("搜索已经结束！"));
     }
 
-    // A verification host is recognised before the host check, and the page
-    // is handed to the user with its scripts on.
+    // The search host's own verification address is recognised, and the
+    // page is handed to the user with its scripts on there and nowhere else.
     view.requested.clear();
     view.snapshotFor = [](const std::string& url) {
-        return Page(G("网络不给力，请稍后重试"),
-                    url == Url("K1", 0) ? "https://wappass.baidu.com/static/captcha" : url);
+        return Page(G("网络不给力，请稍后重试"), url == Url("K1", 0) ? "https://engine.test/wappass/captcha" : url);
     };
     RunAll();
     EXPECT_THAT(view.requested, ElementsAre(Url("K1", 0)));
     EXPECT_EQ(window.panels[6], G("搜索引擎要求验证，搜索已中断！"));
+    EXPECT_EQ(view.scriptsAllowed, 1);
+    ASSERT_TRUE(view.scriptsOn);
+    EXPECT_TRUE(view.scriptsOn("https://engine.test/wappass/captcha?x=1"));
+    EXPECT_FALSE(view.scriptsOn("https://wappass.baidu.com/static/captcha"));
+    EXPECT_FALSE(view.scriptsOn("http://evil.example/"));
+
+    // Another host's verification-looking page (where a result page sent the
+    // view) is neither the engine's verification nor read.
+    view.requested.clear();
+    view.snapshotFor = [](const std::string& url) {
+        return Page(G("网络不给力，请稍后重试"), url == Url("K1", 0) ? "https://evil.example/wappass/captcha" : url);
+    };
+    RunAll();
+    EXPECT_THAT(view.requested, ElementsAre(Url("K1", 0), Url("K2", 0)));
     EXPECT_EQ(view.scriptsAllowed, 1);
 }
 

@@ -140,5 +140,46 @@ TEST(VerificationPage, APageHoldingResultEntriesIsAResultPage) {
     }
 }
 
+// Verification comes only from the engine: its search host, and for the
+// engine's own host its wappass host, for a mirror or a local engine the
+// search host alone. A page on another host (where a result page sent the
+// view) is no verification whatever it says, and neither is a frame of
+// another host inside the engine's page.
+TEST(VerificationPage, OnlyTheEnginesHostsAskForVerification) {
+    struct Case {
+        const char* name;
+        const char* searchHost;
+        std::string location;
+        std::string frame;  // the address of a frame titled 百度安全验证, or none
+        bool engineHost;
+        bool verification;
+    };
+    const std::string checkTitle = G("百度安全验证");
+    const Case cases[] = {
+        {"the engine's verification host", "www.baidu.com", "https://wappass.baidu.com/static/captcha/tuxing.html", "",
+         true, true},
+        {"the engine's host however written", "WWW.Baidu.com.", "https://wappass.baidu.com./x", "", true, true},
+        {"a mirror's own address", "127.0.0.1:8080", "http://127.1:8080/wappass/captcha", "", true, true},
+        {"the engine's verification host seen from a mirror", "127.0.0.1:8080", "https://wappass.baidu.com/x", "",
+         false, false},
+        {"another host's page", "www.baidu.com", "https://evil.example/wappass/captcha", "", false, false},
+        {"another host's page with the engine's name", "www.baidu.com", "https://wappass.baidu.com.evil.example/", "",
+         false, false},
+        {"a frame of the engine's verification host", "www.baidu.com", "https://www.baidu.com/s?wd=a",
+         "https://wappass.baidu.com/static/captcha", true, true},
+        {"a frame of another host", "www.baidu.com", "https://www.baidu.com/s?wd=a", "https://ads.example/captcha",
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageSnapshot page = Page("", c.location, c.frame.empty() ? checkTitle : "a");
+        if (!c.frame.empty()) {
+            page.Frames.push_back({checkTitle, c.frame});
+        }
+        EXPECT_EQ(IsOnEngineHost(c.location, c.searchHost), c.engineHost);
+        EXPECT_EQ(IsEngineVerificationPage(page, "a", c.searchHost), c.verification);
+    }
+}
+
 }  // namespace
 }  // namespace tavrisk

@@ -41,11 +41,25 @@ const Setting kSettings[] = {
 // How long a page or a script answer may take (a guard against a hang).
 constexpr int kPageMs = 30000;
 
+// Follows the loads the test starts and none the page starts itself (the
+// engine's <noscript> refresh, which a page without scripts applies), as the
+// program's view does.
+class StillPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& /*url*/, NavigationType type, bool isMainFrame) override {
+        return !isMainFrame || type != NavigationTypeRedirect;
+    }
+};
+
 // A view of its own; each load and each script answer is waited for in the
 // event loop.
 class ScriptView {
 public:
     explicit ScriptView(const Setting& setting) : setting_(setting) {
+        view_.setPage(new StillPage(&view_));
         view_.resize(1024, 768);
         view_.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, setting.pageScripts);
         view_.show();
@@ -74,8 +88,12 @@ private:
     // succeeded.
     bool Loaded(const std::function<void()>& start) {
         std::optional<bool> finished;
-        const auto done =
-            QObject::connect(&view_, &QWebEngineView::loadFinished, [&](bool success) { finished = success; });
+        const auto done = QObject::connect(&view_, &QWebEngineView::loadFinished, [&](bool success) {
+            // The first: a refresh refused after it ends as a load of its own.
+            if (!finished) {
+                finished = success;
+            }
+        });
         start();
         EXPECT_TRUE(WaitFor([&] { return finished.has_value(); }, kPageMs)) << "the page did not finish loading";
         QObject::disconnect(done);

@@ -1,6 +1,7 @@
 #include "qt/WebViewPage.h"
 
 #include "harvest/QueryUrl.h"
+#include "harvest/VerificationPage.h"
 #include "platform/Error.h"
 #include "tests/support/TestEngine.h"
 #include "tests/qtsupport/QtTestSupport.h"
@@ -148,6 +149,12 @@ protected:
             kPageMs);
     }
 
+    // The addresses of the engine's own hosts, where a page left to the user
+    // may run its scripts.
+    std::function<bool(const std::string&)> OnEngine() const {
+        return [host = engine.Host()](const std::string& location) { return IsOnEngineHost(location, host); };
+    }
+
     TestEngine engine;
     QWidget host;
     WebViewPage view{&host};
@@ -180,7 +187,8 @@ TEST_F(WebViewPageTest, SnapshotsBelongToTheNavigationRequestedLast) {
 // While the run reads pages, their scripts do not run: no dialog, no
 // redirect, no forged text, no console. When the page is left to the user
 // with its scripts on, dialogs are answered unseen (told once), the snapshot
-// still reads what the page shows, and the console stays silent.
+// still reads what the page shows, and the console stays silent; a page its
+// script sends to another host runs no script of its own there.
 TEST_F(WebViewPageTest, APageScriptCannotShowBoxesForgeTextLeaveOrSpeak) {
     std::vector<std::string> dialogs;
     view.OnPageDialog = [&dialogs](const std::string& url) { dialogs.push_back(url); };
@@ -220,7 +228,7 @@ TEST_F(WebViewPageTest, APageScriptCannotShowBoxesForgeTextLeaveOrSpeak) {
         SCOPED_TRACE(std::string(c.word) + " with scripts");
         view.Navigate(Url(c.word));
         ASSERT_TRUE(WaitForText(own[i]));
-        view.AllowPageScripts();
+        view.AllowPageScripts(OnEngine());
         ASSERT_TRUE(WaitForTitle(c.titleWithScripts));
         if (c.how == TestEngine::BadAnswer::ConsoleEscape) {
             ASSERT_TRUE(WaitFor([&console] { return !console.empty(); }, kPageMs));
@@ -317,7 +325,7 @@ TEST_F(WebViewPageTest, APageThatHasSettledIsNotReadAgain) {
     Settle(1000);
     EXPECT_EQ(view.Snapshots(), settled);
     // Left to the user with its scripts on, the page may change: it is followed.
-    view.AllowPageScripts();
+    view.AllowPageScripts(OnEngine());
     Settle(1000);
     EXPECT_GT(view.Snapshots(), settled);
 }
@@ -363,7 +371,7 @@ TEST_F(WebViewPageTest, ARendererThatHangsOrDiesIsReplacedAtTheNextPage) {
         ASSERT_TRUE(WaitForText(hangNumber));
         EXPECT_FALSE(view.Unresponsive());
         if (std::string(how) == "hangs") {
-            view.AllowPageScripts();  // the page's loop starts half a second after its load
+            view.AllowPageScripts(OnEngine());  // the page's loop starts half a second after its load
         } else {
             const qint64 pid = view.View()->page()->renderProcessPid();
             ASSERT_GT(pid, 0);

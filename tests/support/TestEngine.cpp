@@ -69,6 +69,9 @@ std::string HostilePage(std::string page, TestEngine::BadAnswer how, const std::
             script = "Object.defineProperty(HTMLElement.prototype,'innerText',{get:function(){return '" +
                      ToGbk("传真：") + TestEngine::ForgedNumber() + "';}});";
             break;
+        case Bad::FramedVerification:
+            page.insert(page.find("</body>"), "<iframe src=\"/wappass/captcha?from=frame\"></iframe>");
+            break;
         case Bad::ConsoleEscape:
             script = "console.error('\\x1b]0;" + TestEngine::ConsoleMarker() +
                      "\\x07\\x1b[2J\\nkeyword 9 of 9, page 9, 999 numbers found');console.log('" +
@@ -237,6 +240,9 @@ TestEngine::~TestEngine() {
     resourceThread_.join();
     close(listener_);
     close(resourceListener_);
+    for (const int connection : stalled_) {
+        close(connection);
+    }
 }
 
 void TestEngine::AddKeyword(const std::string& word, int pages) {
@@ -566,6 +572,11 @@ void TestEngine::Answer(int connection) {
         if (bad == BadAnswer::NoAnswer) {
             return;
         }
+        if (bad == BadAnswer::Stall) {
+            const std::lock_guard lock(mutex_);
+            stalled_.push_back(dup(connection));
+            return;
+        }
         if (bad == BadAnswer::RedirectLoop) {
             SendAll(connection,
                     "HTTP/1.1 302 Found\r\nLocation: " + target + "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
@@ -582,6 +593,10 @@ void TestEngine::Answer(int connection) {
         } else if (bad == BadAnswer::MovedElsewhere) {
             status = "302 Found";
             extraHeaders = "Location: " + ElsewhereUrl() + "\r\n";
+        } else if (bad == BadAnswer::ForeignVerification) {
+            status = "302 Found";
+            extraHeaders =
+                "Location: http://localhost:" + std::to_string(port_) + "/wappass/captcha?from=elsewhere\r\n";
         } else if (bad == BadAnswer::RefreshHeader) {
             extraHeaders = "Refresh: 0; url=" + ElsewhereUrl() + "\r\n";
             body = PageFor(target);
@@ -610,9 +625,10 @@ void TestEngine::Answer(int connection) {
             const std::lock_guard lock(mutex_);
             ++elsewhereRequests_;
         }
+        // Its script would retitle it: a view that leaves the engine runs none.
         body = "<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>elsewhere</title></head><body><p>" +
                ToGbk("传真：") + ElsewhereNumber() + "</p><p>" + ToGbk("<a href=\"#\">下一页&gt;</a>") +
-               "</p></body></html>";
+               "</p><script>document.title = 'scripts ran elsewhere';</script></body></html>";
     } else if (target.rfind("/wappass/captcha", 0) == 0) {
         body = "<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>" + ToGbk("百度安全验证") +
                "</title></head><body><h1>" + ToGbk("百度安全验证") + "</h1><p>" +

@@ -43,19 +43,22 @@ public:
         NotGbk,        // bytes that are not GBK around a fax line
         RedirectLoop,  // 302 to the same address, again and again
         NoAnswer,      // the connection is closed without a reply
+        Stall,         // the connection is held open without a reply: the page never comes
         // Hostile pages: the keyword's normal result page with something
         // added, or an answer that leads away from the engine.
-        Dialogs,         // scripts open alert, confirm and prompt boxes
-        HangsRenderer,   // a script loops for ever half a second after the load
-        ScriptRedirect,  // a script sends the view to ElsewhereUrl()
-        MetaRefresh,     // a meta refresh sends the view to ElsewhereUrl()
-        RefreshItself,   // a meta refresh (content="0") reloads the page itself
-        RefreshBlank,    // a meta refresh sends the view to about:blank
-        RefreshHeader,   // an HTTP "Refresh: 0; url=" header sends the view to ElsewhereUrl()
-        MovedElsewhere,  // 302 to ElsewhereUrl(), another host
-        FakeInnerText,   // a script redefines innerText to show a forged fax line
-        ConsoleEscape,   // a script writes terminal escapes and a forged progress line to the console
-        Unauthorized,    // 401 asking for a user name and password
+        Dialogs,              // scripts open alert, confirm and prompt boxes
+        HangsRenderer,        // a script loops for ever half a second after the load
+        ScriptRedirect,       // a script sends the view to ElsewhereUrl()
+        MetaRefresh,          // a meta refresh sends the view to ElsewhereUrl()
+        RefreshItself,        // a meta refresh (content="0") reloads the page itself
+        RefreshBlank,         // a meta refresh sends the view to about:blank
+        RefreshHeader,        // an HTTP "Refresh: 0; url=" header sends the view to ElsewhereUrl()
+        MovedElsewhere,       // 302 to ElsewhereUrl(), another host
+        FakeInnerText,        // a script redefines innerText to show a forged fax line
+        ConsoleEscape,        // a script writes terminal escapes and a forged progress line to the console
+        FramedVerification,   // the result page holds the verification page in a frame
+        ForeignVerification,  // 302 to a verification-looking page on another host name
+        Unauthorized,         // 401 asking for a user name and password
     };
     void AnswerBadly(const std::string& word, BadAnswer how);
     // The fax number that the huge and the not-GBK pages carry.
@@ -157,6 +160,7 @@ private:
     std::vector<std::string> noScriptRequests_;
     bool holdResources_ = false;
     std::size_t resourceRequests_ = 0;
+    std::vector<int> stalled_;  // connections of Stall answers, held open until the end
     std::size_t verifyAfter_ = SIZE_MAX;
     std::size_t elsewhereRequests_ = 0;
     int listener_ = -1;
