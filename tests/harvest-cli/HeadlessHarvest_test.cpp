@@ -264,7 +264,13 @@ TEST(HeadlessHarvestBadAnswers, NoAnswerOfTheEngineHaltsOrStallsTheRun) {
     run.options.output = run.dir.File("numbers.txt");
     HeadlessHarvest& harvest = run.Run();
 
-    EXPECT_EQ(harvest.ExitCode(), 0) << run.err.str();
+    // The 6 MB page may not have been parsed by its tick, a second after it
+    // was asked for: it is then named as a page never shown.
+    if (harvest.ExitCode() == kExitPagesUnread) {
+        EXPECT_THAT(Lines(run.err.str()).back(), ::testing::EndsWith("never shown and unread: huge page 1"));
+    } else {
+        EXPECT_EQ(harvest.ExitCode(), 0) << run.err.str();
+    }
     EXPECT_THAT(run.err.str(), HasSubstr("搜索已经结束！"));
     std::vector<std::string> words;  // a redirect loop repeats its request
     for (const auto& target : engine.Requests()) {
