@@ -55,6 +55,10 @@ QString PageSnapshotScript() {
         }
         return found;
     }
+    if (document.readyState === 'loading') {
+        // Still being parsed: not to be read yet, and no layout forced on it.
+        return {parsed: false, navigation: String(window.tavriskNavigation || 0)};
+    }
     var body = document.body;
     var link = '';
     try {
@@ -80,7 +84,7 @@ QString PageSnapshotScript() {
         title: String(document.title || ''),
         text: body ? String(body.innerText) : '',
         next: link,
-        parsed: document.readyState !== 'loading',
+        parsed: true,
         navigation: String(window.tavriskNavigation || 0)
     };
 })())JS");

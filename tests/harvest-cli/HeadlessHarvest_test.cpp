@@ -704,6 +704,23 @@ TEST_F(HeadlessHarvestTest, APagesNumbersAreWrittenInOneBatch) {
     EXPECT_THAT(Lines(out.str()), ElementsAreArray({first[0], first[1], second[0], second[1]}));
 }
 
+// A page of 100,000 numbers: every one in -o and on standard output, in page
+// order, written as one batch (the time it takes is bench/PageNumbers_bench's).
+TEST(HeadlessHarvestBadAnswers, APageOfAHundredThousandNumbersIsWrittenWhole) {
+    TestEngine engine;
+    engine.AnswerBadly("many", TestEngine::BadAnswer::ManyNumbers);
+    EngineRun run(engine, "many\r\n", 1);
+    run.options.output = run.dir.File("numbers.txt");
+    HeadlessHarvest& harvest = run.Run();
+    EXPECT_EQ(harvest.ExitCode(), 0) << run.err.str();
+    const std::vector<std::string> printed = Lines(run.out.str());
+    ASSERT_EQ(printed.size(), static_cast<std::size_t>(TestEngine::ManyNumbersCount()));
+    EXPECT_EQ(printed.front(), TestEngine::ManyNumber(0));
+    EXPECT_EQ(printed.back(), TestEngine::ManyNumber(TestEngine::ManyNumbersCount() - 1));
+    const std::string written = test::ReadFile(run.options.output);
+    EXPECT_EQ(static_cast<int>(std::count(written.begin(), written.end(), '\n')), TestEngine::ManyNumbersCount());
+}
+
 // -o naming the file standard output goes to (`-o /dev/stdout > f`, or f
 // itself) would write the numbers over the printed ones: refused like the
 // keyword file, before anything is written.

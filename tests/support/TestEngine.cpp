@@ -382,6 +382,12 @@ std::string TestEngine::FormPage(const std::string& target, const std::string& w
     return html;
 }
 
+std::string TestEngine::ManyNumber(int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "021-%08d", 10000000 + i);
+    return text;
+}
+
 std::string TestEngine::ElsewhereUrl() const {
     return "http://localhost:" + std::to_string(port_) + "/elsewhere";
 }
@@ -590,6 +596,14 @@ void TestEngine::Answer(int connection) {
                 body += line;
             }
             body += ToGbk("<p>传真：") + BadPageNumber() + "</p>";
+        } else if (bad == BadAnswer::ManyNumbers) {
+            body = "<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>many</title></head><body>";
+            const std::string label = ToGbk("<p>传真：");
+            body.reserve(static_cast<std::size_t>(ManyNumbersCount()) * 32);
+            for (int i = 0; i < ManyNumbersCount(); ++i) {
+                body += label + ManyNumber(i) + "</p>";
+            }
+            body += "</body></html>";
         } else if (bad == BadAnswer::MovedElsewhere) {
             status = "302 Found";
             extraHeaders = "Location: " + ElsewhereUrl() + "\r\n";

@@ -40,6 +40,7 @@ public:
     enum class BadAnswer {
         EmptyPage,     // 200 with an empty body
         HugePage,      // 200 with about 6 MB of text, a fax line at its end
+        ManyNumbers,   // 200 with ManyNumbersCount() fax lines, each number its own
         NotGbk,        // bytes that are not GBK around a fax line
         RedirectLoop,  // 302 to the same address, again and again
         NoAnswer,      // the connection is closed without a reply
@@ -63,6 +64,9 @@ public:
     void AnswerBadly(const std::string& word, BadAnswer how);
     // The fax number that the huge and the not-GBK pages carry.
     static std::string BadPageNumber() { return "0571-7654321"; }
+    // How many numbers the ManyNumbers page carries, and the i-th of them.
+    static constexpr int ManyNumbersCount() { return 100000; }
+    static std::string ManyNumber(int i);
     // The fax number of the page on another host that hostile pages lead to,
     // and the one a forged innerText shows.
     static std::string ElsewhereNumber() { return "0571-5555555"; }
