@@ -5,6 +5,7 @@
 #include "app/NumberListModel.h"
 #include "app/SpinEdit.h"
 #include "app/StatusBar.h"
+#include "harvest/VerificationPage.h"
 #include "qt/Texts.h"
 
 #include "platform/RunOptions.h"
@@ -94,8 +95,17 @@ bool SearchSession::DeduplicateChecked() {
 void SearchSession::RunStarting() {
     Journal.Start(Form.Places.journalFolder, std::time(nullptr));
     journalFailed_ = false;
+    Form.ForgetVerification();
     if (Form.StatusBar1 != nullptr) {
         Form.StatusBar1->Panel(kStatusProgress)->setToolTip(QString());
+    }
+}
+
+void SearchSession::RunEnded(RunEnd reason) {
+    // Told before the verification box, so the window and its page are in
+    // front when the box asks the user to complete it.
+    if (reason == RunEnd::Verification) {
+        Form.ShowForVerification(qt::Qs(VerificationPanelText()));
     }
 }
 

@@ -36,6 +36,7 @@ public:
     bool AutoSaveChecked() override;
     bool DeduplicateChecked() override;
     void RunStarting() override;
+    void RunEnded(RunEnd reason) override;
     void ClearResults() override;
     void AppendResult(const std::string& number, const NumberSource& source) override;
     void BeginResults() override;
