@@ -86,6 +86,9 @@ public:
     // The engine's query address template from the settings file, checked at
     // start-up; empty for the fixed address.
     std::string SearchAddress;
+    // The web view keeps no cookies between starts (settings file, [web]
+    // private=1); else its profile lives in Places.webFolder.
+    bool PrivateWeb = false;
 
 public slots:
     // Command handlers, named after the control and event of the design.

@@ -71,6 +71,7 @@ void TForm1::LoadSettings() {
     tavrisk::LoadSettings(text, controls, NextKeywordIndex);
     SearchHost = ReadSearchHost(text);
     SearchAddress = ReadQueryAddress(text);
+    PrivateWeb = ReadPrivateWeb(text);
     CheckSearchAddress();
 }
 

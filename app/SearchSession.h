@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qt/QtScheduler.h"
+#include "qt/WebProfile.h"
 #include "qt/WebViewPage.h"
 #include "files/ResultsJournal.h"
 #include "harvest/ConnectivityCheck.h"
@@ -11,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -48,6 +50,10 @@ public:
                                         const std::string& value) override;
 
     TForm1& Form;
+    // The web view's profile, opened when the first run starts (so the
+    // window's places and settings are known); it outlives the view, which
+    // goes with the window's panels before this object.
+    std::unique_ptr<qt::WebProfile> Profile;
     qt::QtScheduler Scheduler;
     StepTimer Timer1;
     qt::WebViewPage WebBrowser1;
@@ -69,6 +75,7 @@ public:
 
 private:
     void ShowRunMessage();
+    void OpenProfile();
 
     bool journalFailed_ = false;
     // The run's last message for panel 6, shown with the failure mark.

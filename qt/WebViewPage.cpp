@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -39,8 +40,11 @@ const QString& StampScriptName() {
 // no navigation is held up; a prompt is cancelled.
 class GuardedPage : public QWebEnginePage {
 public:
-    GuardedPage(std::function<void()> onDialog, std::function<void(const QString&)> onConsole, QObject* parent)
-        : QWebEnginePage(parent), onDialog_(std::move(onDialog)), onConsole_(std::move(onConsole)) {}
+    GuardedPage(QWebEngineProfile* profile, std::function<void()> onDialog,
+                std::function<void(const QString&)> onConsole, QObject* parent)
+        : QWebEnginePage(profile != nullptr ? profile : QWebEngineProfile::defaultProfile(), parent),
+          onDialog_(std::move(onDialog)),
+          onConsole_(std::move(onConsole)) {}
 
 protected:
     void javaScriptAlert(const QUrl& /*origin*/, const QString& /*message*/) override { onDialog_(); }
@@ -129,6 +133,7 @@ void WebViewPage::EnsureView() {
     }
     QPointer<QWebEngineView> view = view_;
     auto* page = new GuardedPage(
+        profile_,
         [this, view] {
             if (view) {
                 NoteDialog(view->url().toEncoded().toStdString());

@@ -13,6 +13,7 @@
 #include <string>
 
 class QLabel;
+class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
 
@@ -81,6 +82,10 @@ public:
     // escaped) when set; they are dropped otherwise.
     std::function<void(const std::string& message)> OnConsoleMessage;
 
+    // The profile of the view made from now on (the engine's default
+    // profile when none is set); it must outlive the view.
+    void SetProfile(QWebEngineProfile* profile) { profile_ = profile; }
+
     // The view, once the first page has been requested.
     [[nodiscard]] QWebEngineView* View() const;
     // Grows with every snapshot taken (for tests waiting for a fresh one).
@@ -110,8 +115,9 @@ private:
 
     QPointer<QWidget> host_;
     QPointer<QWebEngineView> view_;
-    QPointer<QLabel> failureNotice_;  // a child of view_, over the page
-    QUrl requested_;                  // the address asked for last
+    QWebEngineProfile* profile_ = nullptr;  // not owned
+    QPointer<QLabel> failureNotice_;        // a child of view_, over the page
+    QUrl requested_;                        // the address asked for last
     bool ownsView_ = false;
     QTimer refresh_;
     PageSnapshot snapshot_;
