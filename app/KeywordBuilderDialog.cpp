@@ -1,5 +1,6 @@
 #include "app/KeywordBuilderDialog.h"
 
+#include "app/CommandKeys.h"
 #include "app/Fonts.h"
 
 #include "app/ErrorGuard.h"
@@ -18,9 +19,11 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <algorithm>
 #include <optional>
 
 namespace tavrisk::app {
@@ -94,18 +97,89 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, const QRect& place) {
     return label;
 }
 
+// The text area's inner margin: narrow, so the small areas show as many
+// lines as they can.
+constexpr int kMemoMargin = 2;
+
+// A small down-pointing triangle in a text area's bottom right corner, shown
+// while lines follow below the last one in view (the areas have no scroll bars).
+class MoreLinesSign : public QWidget {
+public:
+    static constexpr int kWidth = 7;
+    static constexpr int kHeight = 4;
+
+    explicit MoreLinesSign(QPlainTextEdit* memo) : QWidget(memo), memo_(memo) {
+        setObjectName(QStringLiteral("MoreLinesSign"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        resize(kWidth, kHeight);
+        hide();
+    }
+
+    void Update(bool moreBelow) {
+        const QRect corner = memo_->contentsRect();
+        move(corner.right() - kWidth - 1, corner.bottom() - kHeight - 1);
+        setVisible(moreBelow);
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette().color(QPalette::Text));
+        const QPointF corners[] = {{0, 0}, {kWidth, 0}, {kWidth / 2.0, kHeight}};
+        painter.drawPolygon(corners, 3);
+    }
+
+private:
+    QPlainTextEdit* memo_;
+};
+
+// A text area that shows whole lines only: the height left under the last
+// whole line is kept free of text (and holds the sign that more lines follow).
+class WholeLineMemo : public QPlainTextEdit {
+public:
+    explicit WholeLineMemo(QWidget* parent) : QPlainTextEdit(parent), sign_(new MoreLinesSign(this)) {
+        // Whenever the text or its place in the view changes.
+        connect(this, &QPlainTextEdit::updateRequest, this, [this] { UpdateSign(); });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        const int inside = contentsRect().height();
+        const int spacing = std::max(1, fontMetrics().lineSpacing());
+        const int lines = std::max(1, (inside - kMemoMargin) / spacing);
+        setViewportMargins(0, 0, 0, std::max(0, inside - kMemoMargin - lines * spacing));
+        QPlainTextEdit::resizeEvent(event);
+        UpdateSign();
+    }
+
+private:
+    // Whether the last line with text ends below the view.
+    void UpdateSign() {
+        QTextBlock last = document()->lastBlock();
+        while (last.isValid() && last.text().isEmpty() && last.previous().isValid()) {
+            last = last.previous();
+        }
+        const QRectF place = blockBoundingGeometry(last).translated(contentOffset());
+        sign_->Update(last.isValid() && place.bottom() > viewport()->height());
+    }
+
+    MoreLinesSign* sign_;
+};
+
 // Word wrap at the area's width, no scroll bars, Enter breaks the line and Tab
 // moves on to the next control.
 QPlainTextEdit* MakeMemo(QWidget* parent, const QRect& place) {
-    auto* memo = new QPlainTextEdit(parent);
+    auto* memo = new WholeLineMemo(parent);
     memo->setGeometry(place);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setTabChangesFocus(true);
-    // A narrow inner margin, so the small areas show as many lines as they can.
-    memo->document()->setDocumentMargin(2);
+    memo->document()->setDocumentMargin(kMemoMargin);
     return memo;
 }
 
@@ -167,6 +241,9 @@ TForm3::TForm3(QWidget* parent)
     SpeedButton1 = MakeFlatButton(this, QStringLiteral("保存"), SaveGlyph(), QRect(176, 204, 65, 25));
     setTabOrder(Memo1, Memo2);
     setTabOrder(Memo2, Memo3);
+    // The flat buttons take no focus; their keys reach them from any area.
+    GiveKeys(SpeedButton2, {QKeySequence(Qt::CTRL | Qt::Key_Return)});
+    GiveKeys(SpeedButton1, {QKeySequence(Qt::CTRL | Qt::Key_S)});
 
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm3::SpeedButton2Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm3::SpeedButton1Click);

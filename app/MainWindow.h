@@ -86,6 +86,9 @@ public:
     // The engine's query address template from the settings file, checked at
     // start-up; empty for the fixed address.
     std::string SearchAddress;
+    // The web view keeps no cookies between starts (settings file, [web]
+    // private=1); else its profile lives in Places.webFolder.
+    bool PrivateWeb = false;
 
 public slots:
     // Command handlers, named after the control and event of the design.
@@ -129,6 +132,12 @@ public:
     QAction* N22 = nullptr;  // separator
     QAction* N23 = nullptr;  // 退 出(&Exit)
     MinimiseToTray* TrayWatcher = nullptr;
+    // A run stopped for the engine's verification page: the window comes
+    // back from the tray or a minimise (or asks for attention where it cannot
+    // raise itself), and the tray icon's tip and a tray message tell why.
+    // ForgetVerification puts the tip back when the next run starts.
+    void ShowForVerification(const QString& why);
+    void ForgetVerification();
     TForm2* Form2 = nullptr;  // the About box
     // The search run behind N2Click, N3Click, Timer1Timer and the hidden
     // buttons, made on first use (app/MainWindowSearch.cpp).

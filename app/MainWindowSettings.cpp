@@ -84,6 +84,7 @@ void TForm1::LoadSettings() {
         SearchHost = std::string(kDefaultSearchHost);
     }
     SearchAddress = ReadQueryAddress(text);
+    PrivateWeb = ReadPrivateWeb(text);
     CheckSearchAddress();
 }
 

@@ -157,6 +157,33 @@ void TForm1::N17Click() {
     });
 }
 
+void TForm1::ShowForVerification(const QString& why) {
+    // The page to complete is in this window: it comes forward before the
+    // box that asks for it, from the tray or from a minimise alike.
+    const bool wasAway = isHidden() || isMinimized() || !isActiveWindow();
+    if (N17->isEnabled()) {
+        N17Click();
+    } else {
+        if (isMinimized()) {
+            setWindowState((windowState() & ~Qt::WindowMinimized) | TrayWatcher->StateBeforeMinimise());
+        }
+        show();
+        raise();
+        activateWindow();
+    }
+    // Where the desktop lets no program raise itself (Wayland), the window
+    // is marked as wanting attention instead, and the tray says why.
+    QApplication::alert(this);
+    antTaskbarIcon1->setToolTip(AppTitle() + QLatin1Char('\n') + why);
+    if (wasAway && antTaskbarIcon1->isVisible() && QSystemTrayIcon::supportsMessages()) {
+        antTaskbarIcon1->showMessage(AppTitle(), why, QSystemTrayIcon::Warning);
+    }
+}
+
+void TForm1::ForgetVerification() {
+    antTaskbarIcon1->setToolTip(AppTitle());
+}
+
 void TForm1::N14Click() {
     Guarded(this, [&] { OpenInShell(QUrl(QStringLiteral("mailto:support@tavrisk.example"))); });
 }

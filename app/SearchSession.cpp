@@ -5,13 +5,16 @@
 #include "app/NumberListModel.h"
 #include "app/SpinEdit.h"
 #include "app/StatusBar.h"
+#include "harvest/VerificationPage.h"
 #include "qt/Texts.h"
 
 #include "platform/RunOptions.h"
 #include "platform/TextCodec.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
 
 #include <ctime>
@@ -91,11 +94,47 @@ bool SearchSession::DeduplicateChecked() {
     return Form.CheckBox1 != nullptr && Form.CheckBox1->isChecked();
 }
 
+void SearchSession::OpenProfile() {
+    if (Profile != nullptr) {
+        return;
+    }
+    // Opening a kept profile lets events through for a moment: no command
+    // may start meanwhile.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    Form.setEnabled(false);
+    Profile = std::make_unique<qt::WebProfile>(Form.PrivateWeb ? std::string() : Form.Places.webFolder);
+    Form.setEnabled(true);
+    if (focus != nullptr) {
+        focus->setFocus();
+    }
+    WebBrowser1.SetProfile(Profile->Profile());
+    // Cookies are what is lost: said once, when the run that lacks them starts.
+    if (Profile->Why() == qt::WebProfile::Private::InUse) {
+        TheBoxes().Information(&Form,
+                               QStringLiteral("另一个Tavrisk程序正在使用网页资料文件夹，本次运行使用临时网页资料："
+                                              "Cookie和已完成的验证不会保留。"));
+    } else if (Profile->Why() == qt::WebProfile::Private::Unusable) {
+        TheBoxes().Information(&Form, QStringLiteral("网页资料文件夹无法使用，本次运行使用临时网页资料："
+                                                     "Cookie和已完成的验证不会保留。\n") +
+                                          qt::PathToQs(Profile->Folder()));
+    }
+}
+
 void SearchSession::RunStarting() {
+    OpenProfile();
     Journal.Start(Form.Places.journalFolder, std::time(nullptr));
     journalFailed_ = false;
+    Form.ForgetVerification();
     if (Form.StatusBar1 != nullptr) {
         Form.StatusBar1->Panel(kStatusProgress)->setToolTip(QString());
+    }
+}
+
+void SearchSession::RunEnded(RunEnd reason) {
+    // Told before the verification box, so the window and its page are in
+    // front when the box asks the user to complete it.
+    if (reason == RunEnd::Verification) {
+        Form.ShowForVerification(qt::Qs(VerificationPanelText()));
     }
 }
 

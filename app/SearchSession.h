@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qt/QtScheduler.h"
+#include "qt/WebProfile.h"
 #include "qt/WebViewPage.h"
 #include "files/ResultsJournal.h"
 #include "harvest/ConnectivityCheck.h"
@@ -11,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +39,7 @@ public:
     bool AutoSaveChecked() override;
     bool DeduplicateChecked() override;
     void RunStarting() override;
+    void RunEnded(RunEnd reason) override;
     void ClearResults() override;
     void AppendResult(const std::string& number, const NumberSource& source) override;
     void BeginResults() override;
@@ -48,6 +51,10 @@ public:
                                         const std::string& value) override;
 
     TForm1& Form;
+    // The web view's profile, opened when the first run starts (so the
+    // window's places and settings are known); it outlives the view, which
+    // goes with the window's panels before this object.
+    std::unique_ptr<qt::WebProfile> Profile;
     qt::QtScheduler Scheduler;
     StepTimer Timer1;
     qt::WebViewPage WebBrowser1;
@@ -71,6 +78,7 @@ private:
     void ShowRunMessage();
     // Appends the numbers gathered for the journal, in one write.
     void WriteJournal();
+    void OpenProfile();
 
     bool journalFailed_ = false;
     // A page's numbers between BeginResults and EndResults, for the journal.

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScopedValueRollback>
 #include <QStyleOptionComplex>
 #include <QWindow>
 
@@ -92,6 +93,7 @@ QString SpinEdit::Text() const {
 }
 
 void SpinEdit::SetText(const QString& text) {
+    const QScopedValueRollback setting(settingText_, true);
     lineEdit()->setText(text);
 }
 
@@ -141,12 +143,18 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (!shortcut && !event->text().isEmpty() && !Accepts(event->text())) {
+    // The line edit types a key's text unless Ctrl (or Ctrl+Shift) alone is
+    // held; with Alt, AltGr or the Super key it types it all the same, so
+    // those are checked like plain keys.
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    const bool control = held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (!control && !event->text().isEmpty() && !Accepts(event->text())) {
         Refuse();
         event->accept();
         return;
     }
+    // A pasted text is judged whole, by validate.
+    const QScopedValueRollback typing(typing_, !event->matches(QKeySequence::Paste));
     QAbstractSpinBox::keyPressEvent(event);
 }
 
@@ -158,7 +166,20 @@ void SpinEdit::inputMethodEvent(QInputMethodEvent* event) {
         event->accept();
         return;
     }
+    const QScopedValueRollback typing(typing_, true);
     QAbstractSpinBox::inputMethodEvent(event);
+}
+
+QValidator::State SpinEdit::validate(QString& input, int& /*pos*/) const {
+    // Typed keys were checked one by one, and the program sets what it
+    // likes. Any other change (pasted, dropped, middle-clicked) is kept
+    // only when it leaves a whole number, or nothing, in the field.
+    if (typing_ || settingText_ || input.isEmpty() || TryStrToInt(qt::Gbk(input)).has_value()) {
+        return QValidator::Acceptable;
+    }
+    // Refused after the line edit has undone the change.
+    QMetaObject::invokeMethod(const_cast<SpinEdit*>(this), &SpinEdit::Refuse, Qt::QueuedConnection);
+    return QValidator::Invalid;
 }
 
 void SpinEdit::CorrectTypedValue() {

@@ -8,7 +8,9 @@ namespace tavrisk::app {
 
 // A whole-number field with arrow buttons, bounded by [minimum, maximum].
 // - Typing accepts only digits, "+", "-", the decimal separator and control
-//   keys; any other character (Enter included) is refused with a beep.
+//   keys; any other character (Enter included, and letters typed with Alt or
+//   Super held) is refused with a beep. A pasted or dropped text is taken
+//   only when the field then holds a whole number (or nothing).
 // - The arrows step by 1 from the value read and stop at the bounds.
 // - A value the program sets is brought into the range.
 // - A typed value outside the range stays as typed until the field loses the
@@ -52,6 +54,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    QValidator::State validate(QString& input, int& pos) const override;
 
 private:
     [[nodiscard]] bool Accepts(const QString& typed) const;
@@ -65,6 +68,9 @@ private:
 
     int minimum_;
     int maximum_;
+    // Set while a typed key or the program changes the text.
+    bool typing_ = false;
+    bool settingText_ = false;
     QMetaObject::Connection windowFocus_;
 };
 

@@ -1,30 +1,47 @@
 #include "app/StatusBar.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSizeGrip>
 
+#include <algorithm>
+
 namespace tavrisk::app {
+namespace {
+
+constexpr int kPanelFrame = 1;  // the sunken frame around a panel's text
+constexpr int kIndent = 2;      // between the frame and the text
+constexpr int kTopMargin = 1;   // above the panels
+
+}  // namespace
+
+int InkWidth(const QFontMetrics& metrics, const QString& text) {
+    // What the text covers from where it is drawn: a full-width colon ends
+    // well before its advance, and a label whose ink fits shows whole.
+    return text.isEmpty() ? 0 : std::max(0, metrics.tightBoundingRect(text).right() + 1);
+}
 
 StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
-    // The bar keeps the system's own font, not the window's.
-    const QFont system = QApplication::font();
-    QFont own(system.family());
-    own.setPointSizeF(system.pointSizeF());
+    // The bar keeps the system's own font, not the window's: every property
+    // of the desktop's font is marked as set here, so none is inherited.
+    QFont own = QApplication::font();
+    own.setResolveMask(QFont::AllPropertiesResolved);
     setFont(own);
-    setFixedHeight(kHeight);
+    // The design's height, or more where the desktop's font is taller.
+    setFixedHeight(std::max(kHeight, QFontMetrics(own).height() + 2 * kPanelFrame + kTopMargin));
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 1, 0, 0);
+    layout->setContentsMargins(0, kTopMargin, 0, 0);
     layout->setSpacing(2);
     for (int i = 0; i < kPanelCount; ++i) {
         auto* panel = new QLabel(this);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setLineWidth(1);
+        panel->setLineWidth(kPanelFrame);
         panel->setTextFormat(Qt::PlainText);
         panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        panel->setIndent(2);
+        panel->setIndent(kIndent);
         if (i < kPanelCount - 1) {
             panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
             panel->setFixedWidth(kFixedWidths[static_cast<std::size_t>(i)]);
@@ -49,8 +66,17 @@ QLabel* StatusBar::Panel(int index) const {
 }
 
 void StatusBar::SetPanelText(int index, const QString& text) {
-    if (QLabel* panel = Panel(index)) {
-        panel->setText(text);
+    QLabel* panel = Panel(index);
+    if (panel == nullptr) {
+        return;
+    }
+    panel->setText(text);
+    if (index < kPanelCount - 1) {
+        // A fixed panel keeps its design width unless its text needs more (a
+        // large number, a large desktop font): then it grows, so a number is
+        // never shown cut.
+        const int needed = InkWidth(panel->fontMetrics(), text) + kIndent + 2 * kPanelFrame;
+        panel->setFixedWidth(std::max(kFixedWidths[static_cast<std::size_t>(index)], needed));
     }
 }
 

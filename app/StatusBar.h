@@ -5,20 +5,24 @@
 
 #include <array>
 
+class QFontMetrics;
 class QLabel;
 
 namespace tavrisk::app {
 
-// The status bar at the foot of the main window: 19 pixels high, seven sunken
-// panels addressed by their 0-based index and a size grip. Panels 0 to 5 have
-// fixed widths; panel 6 takes the rest of the bar and follows its right end.
+// The status bar at the foot of the main window: 19 pixels high (taller only
+// when the desktop's font needs it), seven sunken panels addressed by their
+// 0-based index and a size grip, in the desktop's font. Panels 0 to 5 have
+// their design widths, and grow when a text needs more so that a number or a
+// label always shows whole; panel 6 takes the rest of the bar and follows its
+// right end.
 class StatusBar : public QFrame {
     Q_OBJECT
 
 public:
     static constexpr int kPanelCount = 7;
     static constexpr int kHeight = 19;
-    // Widths of panels 0 to 5; panel 6 stretches.
+    // Design widths of panels 0 to 5; panel 6 stretches.
     static constexpr std::array<int, kPanelCount - 1> kFixedWidths = {39, 50, 39, 50, 39, 50};
 
     explicit StatusBar(QWidget* parent = nullptr);
@@ -32,5 +36,9 @@ public:
 private:
     std::array<QLabel*, kPanelCount> panels_{};
 };
+
+// How far a text drawn at x = 0 reaches to the right, in pixels: its last
+// pixel of ink plus one (0 for an empty text).
+int InkWidth(const QFontMetrics& metrics, const QString& text);
 
 }  // namespace tavrisk::app

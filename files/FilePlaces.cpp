@@ -75,6 +75,7 @@ FilePlaces PortablePlaces(const std::string& folder) {
     places.portable = true;
     places.settingsFolder = folder;
     places.journalFolder = folder + "results";
+    places.webFolder = folder + "web";
     places.dialogFolder = folder;
     return places;
 }
@@ -93,6 +94,7 @@ FilePlaces DecideFilePlaces(const FilePlacesFacts& facts) {
         places.settingsSeed = facts.programFolder + facts.settingsFileName;
     }
     places.journalFolder = data + std::string(kProgramFolderName) + "/results";
+    places.webFolder = data + std::string(kProgramFolderName) + "/web";
     places.dialogFolder = home;
     return places;
 }

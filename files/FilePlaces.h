@@ -32,6 +32,8 @@ struct FilePlaces {
     std::string settingsSeed;
     // The results journal folder, without trailing '/'.
     std::string journalFolder;
+    // The web view's profile folder (cookies), without trailing '/'.
+    std::string webFolder;
     // Where the import and keyword-builder dialogs open, with trailing '/'.
     std::string dialogFolder;
 };
@@ -42,7 +44,8 @@ FilePlaces PortablePlaces(const std::string& folder);
 // The one rule. A program whose folder the user may write, and which is not
 // an installed tree, keeps everything beside itself. Any other program keeps
 // its settings in $XDG_CONFIG_HOME/tavrisk/ (default ~/.config/tavrisk/), its
-// journal in $XDG_DATA_HOME/tavrisk/results (default ~/.local/share/tavrisk/),
+// journal in $XDG_DATA_HOME/tavrisk/results and its web profile in
+// $XDG_DATA_HOME/tavrisk/web (default ~/.local/share/tavrisk/),
 // and opens its dialogs in the home folder; a settings file found beside it
 // becomes the seed of the user's own. An XDG variable that is not an
 // absolute path counts as not set.

@@ -87,4 +87,8 @@ std::string ReadQueryAddress(const IniText& text) {
     return text.ReadString("engine", "url", "");
 }
 
+bool ReadPrivateWeb(const IniText& text) {
+    return text.ReadInteger("web", "private", 0) != 0;
+}
+
 }  // namespace tavrisk

@@ -64,4 +64,9 @@ std::string ReadSearchHost(const IniText& text);
 std::string ReadQueryAddress(const IniFile& file);
 std::string ReadQueryAddress(const IniText& text);
 
+// Whether the window's web view keeps nothing between starts: key "private"
+// of section "web" set to a number other than 0. Read at start-up only;
+// nothing ever writes it.
+bool ReadPrivateWeb(const IniText& text);
+
 }  // namespace tavrisk

@@ -14,6 +14,7 @@
 #include "platform/TextCodec.h"
 #include "qt/Texts.h"
 #include "qt/WebEngineStartup.h"
+#include "qt/WebProfile.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -87,7 +88,8 @@ private:
 std::string HarvestUsage() {
     const std::string host(kDefaultSearchHost);
     return "Usage: tavrisk-harvest [--host HOST] [--start N] [--interval SECONDS] [--pages N]\n"
-           "                       [--dedupe] [--tsv] [-o FILE] [--url-template TEMPLATE] KEYWORD_FILE\n"
+           "                       [--dedupe] [--tsv] [-o FILE] [--url-template TEMPLATE] [--private]\n"
+           "                       KEYWORD_FILE\n"
            "       tavrisk-harvest [--host HOST] [--url-template TEMPLATE] --check KEYWORD\n"
            "\n"
            "Runs a fax number search over the keywords of KEYWORD_FILE (GBK text, one\n"
@@ -128,6 +130,7 @@ std::string HarvestUsage() {
            "                       it showed (address, title, lines, numbers, next-page link,\n"
            "                       verification); exit status 0 only for a result page with a\n"
            "                       next-page link, 3 for the verification page, else 1\n"
+           "  --private            keep no cookies: a web profile of this run only\n"
            "  --help               show this text\n"
            "\n"
            "Ctrl+C stops the run: the page loading then is still read, and the run ends.\n"
@@ -168,6 +171,10 @@ HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestO
         }
         if (arg == "--tsv") {
             options.tsv = true;
+            continue;
+        }
+        if (arg == "--private") {
+            options.privateProfile = true;
             continue;
         }
         if (arg == "--host" || arg == "--start" || arg == "--interval" || arg == "--pages" || arg == "-o" ||
@@ -581,7 +588,19 @@ int HeadlessHarvestMain(int argc, char** argv) {
         return 1;
     }
     QSocketNotifier interrupt(stopPipe[0], QSocketNotifier::Read);
+    // Cookies kept from run to run (and shared with the window), unless asked
+    // not to or another process holds them.
+    const qt::WebProfile profile(options.privateProfile
+                                     ? std::string()
+                                     : qt::WebProfileFolder(qt::QsToPath(QCoreApplication::applicationFilePath())));
+    if (profile.Why() == qt::WebProfile::Private::InUse || profile.Why() == qt::WebProfile::Private::Unusable) {
+        std::cerr << "tavrisk-harvest: the web profile " << profile.Folder()
+                  << (profile.Why() == qt::WebProfile::Private::InUse ? " is in use by another process"
+                                                                      : " cannot be used")
+                  << "; this run keeps no cookies" << std::endl;
+    }
     HeadlessHarvest harvest(options, std::cout, std::cerr);
+    harvest.View().SetProfile(profile.Profile());
     QObject::connect(&interrupt, &QSocketNotifier::activated, &harvest, [&harvest] {
         char byte = 0;
         while (read(stopPipe[0], &byte, 1) > 0) {

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -41,9 +42,9 @@ const QString& StampScriptName() {
 class GuardedPage : public QWebEnginePage {
 public:
     using NavigationFilter = std::function<bool(const QUrl&, NavigationType, bool isMainFrame)>;
-    GuardedPage(std::function<void()> onDialog, std::function<void(const QString&)> onConsole,
-                NavigationFilter onNavigation, QObject* parent)
-        : QWebEnginePage(parent),
+    GuardedPage(QWebEngineProfile* profile, std::function<void()> onDialog,
+                std::function<void(const QString&)> onConsole, NavigationFilter onNavigation, QObject* parent)
+        : QWebEnginePage(profile != nullptr ? profile : QWebEngineProfile::defaultProfile(), parent),
           onDialog_(std::move(onDialog)),
           onConsole_(std::move(onConsole)),
           onNavigation_(std::move(onNavigation)) {}
@@ -139,6 +140,7 @@ void WebViewPage::EnsureView() {
     }
     QPointer<QWebEngineView> view = view_;
     auto* page = new GuardedPage(
+        profile_,
         [this, view] {
             if (view) {
                 NoteDialog(view->url().toEncoded().toStdString());

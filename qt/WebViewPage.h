@@ -14,6 +14,7 @@
 
 class QLabel;
 class QWebEngineLoadingInfo;
+class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
 
@@ -100,6 +101,10 @@ public:
     // escaped) when set; they are dropped otherwise.
     std::function<void(const std::string& message)> OnConsoleMessage;
 
+    // The profile of the view made from now on (the engine's default
+    // profile when none is set); it must outlive the view.
+    void SetProfile(QWebEngineProfile* profile) { profile_ = profile; }
+
     // The view, once the first page has been requested.
     [[nodiscard]] QWebEngineView* View() const;
     // Grows with every snapshot taken (for tests waiting for a fresh one).
@@ -165,9 +170,10 @@ private:
 
     QPointer<QWidget> host_;
     QPointer<QWebEngineView> view_;
-    QPointer<QLabel> failureNotice_;  // a child of view_, over the page
-    QUrl requested_;                  // the address asked for last
-    QUrl document_;                   // that address after the server's redirects
+    QWebEngineProfile* profile_ = nullptr;  // not owned
+    QPointer<QLabel> failureNotice_;        // a child of view_, over the page
+    QUrl requested_;                        // the address asked for last
+    QUrl document_;                         // that address after the server's redirects
     Stage stage_ = Stage::Unguarded;
     LoadOutcome outcome_ = LoadOutcome::Pending;
     int refused_ = 0;

@@ -1,5 +1,6 @@
 #include "app/KeywordBuilderDialog.h"
 
+#include "app/CommandKeys.h"
 #include "app/MainWindow.h"
 #include "qt/Texts.h"
 #include "platform/AtomicFile.h"
@@ -15,9 +16,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 #include <vector>
@@ -163,6 +166,69 @@ TEST_F(KeywordBuilderDialog, TextAreasShowTheirDesignLinesAndKeepTheFirstInView)
     EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("广州 服装\n广州 服饰\n广州 制衣\n广州 时装\n广州 布料"));
     EXPECT_EQ(LinesShownWhole(*form.Memo1), FirstLines(5));
     EXPECT_EQ(form.Memo1->verticalScrollBar()->value(), 0);
+}
+
+// The part of the area's first hidden line that shows, in pixels (0 when the
+// area shows whole lines only, or all its lines).
+int PartOfANextLineShown(const QPlainTextEdit& memo) {
+    for (QTextBlock block = memo.document()->firstBlock(); block.isValid(); block = block.next()) {
+        const QRect rect = memo.cursorRect(QTextCursor(block));
+        if (rect.top() >= 0 && rect.bottom() >= memo.viewport()->height()) {
+            return std::max(0, memo.viewport()->height() - rect.top());
+        }
+    }
+    return 0;
+}
+
+bool MoreLinesSignShown(const QPlainTextEdit& memo) {
+    const auto* sign = memo.findChild<QWidget*>(QStringLiteral("MoreLinesSign"));
+    return sign != nullptr && sign->isVisible() && memo.rect().contains(sign->geometry());
+}
+
+// The result area holds 8 lines and shows 5: no piece of the 6th, and a sign
+// that more follow, gone once the last line is in view.
+TEST_F(KeywordBuilderDialog, AreasShowWholeLinesAndASignThatMoreFollow) {
+    TForm3 form;
+    form.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(MoreLinesSignShown(*form.Memo1));
+    EXPECT_FALSE(MoreLinesSignShown(*form.Memo3));
+    form.SpeedButton2->click();
+    QApplication::processEvents();
+    EXPECT_EQ(LinesShownWhole(*form.Memo3), FirstLines(5));
+    EXPECT_EQ(PartOfANextLineShown(*form.Memo3), 0);
+    EXPECT_TRUE(MoreLinesSignShown(*form.Memo3));
+    form.Memo3->moveCursor(QTextCursor::End);
+    QApplication::processEvents();
+    EXPECT_FALSE(MoreLinesSignShown(*form.Memo3));
+    EXPECT_EQ(PartOfANextLineShown(*form.Memo3), 0);
+    // A sixth phrase in the product list: five in view, and the sign.
+    form.Memo1->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6"));
+    QApplication::processEvents();
+    EXPECT_TRUE(MoreLinesSignShown(*form.Memo1));
+    EXPECT_EQ(PartOfANextLineShown(*form.Memo1), 0);
+}
+
+// Without a mouse: Ctrl+Enter creates and Ctrl+S saves from any text area,
+// and neither key changes the area the user is in.
+TEST_F(KeywordBuilderDialog, KeysReachCreateAndSave) {
+    ScriptedBoxes boxes;
+    const BoxesOverride useBoxes(boxes);
+    boxes.fileNames.push_back(std::nullopt);
+    TForm3 form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(tavrisk::test::WaitFor([&] { return form.isActiveWindow(); }, 3000));
+    EXPECT_EQ(KeysOf(form.SpeedButton2), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Return)});
+    EXPECT_EQ(KeysOf(form.SpeedButton1), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_S)});
+    form.Memo2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(form.Memo3->toPlainText(), EightLines());
+    EXPECT_EQ(form.Memo2->toPlainText(), QStringLiteral("传真：\nFAX："));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(boxes.asked.size(), 1U);
+    EXPECT_EQ(boxes.asked[0].kind, QStringLiteral("save"));
+    EXPECT_EQ(form.Memo2->toPlainText(), QStringLiteral("传真：\nFAX："));
 }
 
 TEST_F(KeywordBuilderDialog, EscapeDoesNotCloseIt) {

@@ -63,6 +63,9 @@ protected:
     MainWindowSearchTest() {
         form.Places = PortablePlaces(dir.Path() + "/");
         form.SettingsFileName = "tavrisk.ini";
+        // A web profile of the test's own, kept in memory: the web engine
+        // opens one profile folder per process well, not one per test.
+        form.PrivateWeb = true;
         form.Session().Resolver = &resolver;
     }
 

@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "qt/Texts.h"
 #include "app/MainWindowTray.h"
+#include "app/SearchSession.h"
 #include "app/about/AboutBox.h"
 
 #include <QAction>
@@ -211,6 +212,50 @@ TEST_F(TrayTest, TrayGoingAwayBringsTheHiddenWindowBack) {
     trayAvailable = false;
     form->TrayWatcher->CheckTrayStillThere();
     EXPECT_EQ(State(), "shown N18");
+}
+
+// A run stopped for the engine's verification while the window is away (in
+// the tray, minimised with or without a tray, maximised before): the window
+// comes back as it was, before the box, and the tray icon's tip says why.
+TEST_F(TrayTest, AVerificationStopBringsTheWindowBack) {
+    struct Away {
+        const char* how;
+        bool tray;
+        bool maximised;
+        const char* before;
+        const char* after;
+    };
+    const Away cases[] = {
+        {"tray menu", true, false, "hidden N17", "shown N18"},
+        {"minimised to the tray", true, false, "hidden minimised N17", "shown N18"},
+        {"minimised from maximised", true, true, "hidden minimised maximised N17", "shown maximised N18"},
+        {"minimised, no tray", false, false, "shown minimised N18", "shown N18"},
+        {"shown", true, false, "shown N18", "shown N18"},
+    };
+    for (const Away& c : cases) {
+        SCOPED_TRACE(c.how);
+        trayAvailable = c.tray;
+        form = std::make_unique<TForm1>();
+        form->show();
+        Settle();
+        if (c.maximised) {
+            form->showMaximized();
+            Settle();
+        }
+        if (std::string(c.how) == "tray menu") {
+            form->N18->trigger();
+        } else if (std::string(c.how) != "shown") {
+            Minimise();
+        }
+        Settle();
+        ASSERT_EQ(State(), c.before);
+        form->Session().RunEnded(RunEnd::Verification);
+        Settle();
+        EXPECT_EQ(State(), c.after);
+        EXPECT_EQ(form->antTaskbarIcon1->toolTip(), QStringLiteral("『Tavrisk』 V2.9\n搜索引擎要求验证，搜索已中断！"));
+        form->ForgetVerification();
+        EXPECT_EQ(form->antTaskbarIcon1->toolTip(), QStringLiteral("『Tavrisk』 V2.9"));
+    }
 }
 
 TEST_F(TrayTest, TimersGoOnWhileHidden) {

@@ -3,6 +3,7 @@
 #include "app/SpinEdit.h"
 #include "app/StatusBar.h"
 #include "app/Captions.h"
+#include "app/CommandKeys.h"
 #include "qt/Texts.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -14,9 +15,11 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -154,6 +157,82 @@ TEST_F(MainWindowTest, ToolBarButtonsAreWiredToTheirHandlers) {
         EXPECT_TRUE(QObject::disconnect(button, &QToolButton::clicked, &form_, handler))
             << button->text().toStdString();
     }
+}
+
+// The window active, as the user's keys find it.
+void Activate(QWidget& window) {
+    window.activateWindow();
+    ASSERT_TRUE(tavrisk::test::WaitFor([&] { return window.isActiveWindow(); }, 3000)) << "window not active";
+}
+
+// Without a mouse: every tool bar command has its keys, shown in its tip
+// after the hint, and a key clicks its button from wherever the focus is, as
+// long as the button is enabled.
+TEST_F(MainWindowTest, EveryToolBarCommandHasKeysShownInItsTip) {
+    struct Command {
+        QToolButton* button;
+        QList<QKeySequence> keys;
+    };
+    const Command commands[] = {
+        {form_.SpeedButton4, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+        {form_.SpeedButton2, {QKeySequence(Qt::Key_F5)}},
+        {form_.SpeedButton3, {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_Period)}},
+        {form_.SpeedButton5, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+        {form_.SpeedButton8, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
+        {form_.SpeedButton1, {QKeySequence(Qt::CTRL | Qt::Key_M)}},
+        {form_.SpeedButton6, {QKeySequence(Qt::CTRL | Qt::Key_N)}},
+        {form_.SpeedButton9, {QKeySequence(Qt::Key_F1)}},
+        {form_.SpeedButton10, {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
+    };
+    Activate(form_);
+    std::map<QToolButton*, int> clicks;
+    for (const Command& c : commands) {
+        // The handlers are replaced by a count: only the key's way to the button is tried.
+        QObject::disconnect(c.button, &QToolButton::clicked, &form_, nullptr);
+        QObject::connect(c.button, &QToolButton::clicked, [&clicks, button = c.button] { ++clicks[button]; });
+    }
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.button->text().toStdString());
+        EXPECT_EQ(KeysOf(c.button), c.keys);
+        EXPECT_TRUE(TipWithKeys(c.button).startsWith(c.button->toolTip() + QStringLiteral(" (")));
+        EXPECT_TRUE(TipWithKeys(c.button).contains(c.keys[0].toString(QKeySequence::NativeText)));
+        // From the list and from a spin edit the user is typing in.
+        for (QWidget* focus : {static_cast<QWidget*>(form_.ListView1), static_cast<QWidget*>(form_.SpinEdit1)}) {
+            for (const QKeySequence& key : c.keys) {
+                focus->setFocus(Qt::TabFocusReason);
+                clicks.clear();
+                QTest::keySequence(QApplication::focusWidget(), key);
+                EXPECT_EQ(clicks, (std::map<QToolButton*, int>{{c.button, 1}})) << key.toString().toStdString();
+            }
+        }
+    }
+    // A disabled command does nothing, and its key does not type into the field.
+    form_.SpeedButton3->setEnabled(false);
+    form_.SpinEdit1->setFocus(Qt::TabFocusReason);
+    clicks.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_EQ(form_.SpinEdit1->Text(), QStringLiteral("5"));
+}
+
+// Tab, pressed again and again from the list, reaches every field of the
+// option strip in the design's order and comes back to the list.
+TEST_F(MainWindowTest, TabReachesEveryFieldAndTheList) {
+    Activate(form_);
+    form_.ListView1->setFocus(Qt::OtherFocusReason);
+    const std::vector<QWidget*> fields = {form_.Edit5,     form_.SpinEdit1, form_.CheckBox1,
+                                          form_.CheckBox2, form_.SpinEdit2, form_.ListView1};
+    std::vector<QWidget*> reached;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        // A spin edit's typing happens in its line edit.
+        while (focus != nullptr && std::find(fields.begin(), fields.end(), focus) == fields.end()) {
+            focus = focus->parentWidget();
+        }
+        reached.push_back(focus);
+    }
+    EXPECT_EQ(reached, fields);
 }
 
 TEST_F(MainWindowTest, OptionStripControlsDefaultsAndTabOrder) {

@@ -180,6 +180,75 @@ TEST(SpinEdit, APastedHexNumberReadsAsTheSettingsFileReadsIt) {
     EXPECT_EQ(edit.Value(), 16);
 }
 
+// Letters typed with Alt, AltGr or Super held are refused like plain ones;
+// Ctrl's editing keys still work.
+TEST(SpinEdit, LettersTypedWithAModifierAreRefused) {
+    struct Held {
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        QString after;
+        int refused;
+    };
+    const Held cases[] = {
+        {Qt::AltModifier, QStringLiteral("a"), QStringLiteral("75"), 1},
+        {Qt::MetaModifier, QStringLiteral("b"), QStringLiteral("75"), 1},
+        {Qt::AltModifier | Qt::ControlModifier, QStringLiteral("@"), QStringLiteral("75"), 1},
+        {Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("C"), QStringLiteral("75"), 1},
+        {Qt::AltModifier, QStringLiteral("3"), QStringLiteral("735"), 0},
+    };
+    for (const Held& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        SpinEdit edit(1, 1000, 5);
+        edit.SetText(QStringLiteral("75"));
+        edit.findChild<QLineEdit*>()->setCursorPosition(1);
+        int refused = 0;
+        QObject::connect(&edit, &SpinEdit::Refused, [&] { ++refused; });
+        QKeyEvent press(QEvent::KeyPress, c.text.at(0).toUpper().unicode(), c.modifiers, c.text);
+        QApplication::sendEvent(&edit, &press);
+        EXPECT_EQ(edit.Text(), c.after);
+        EXPECT_EQ(refused, c.refused);
+    }
+}
+
+// A pasted text is taken when the field then holds a whole number, and
+// refused with the bell otherwise, by the keyboard or the context menu alike.
+TEST(SpinEdit, APastedTextIsTakenOnlyAsAWholeNumber) {
+    struct Paste {
+        QString before;
+        QString pasted;
+        QString after;
+        int refused;
+    };
+    const Paste cases[] = {
+        {QStringLiteral("7"), QStringLiteral("abc5"), QStringLiteral("7"), 1},
+        {QStringLiteral("7"), QStringLiteral("5"), QStringLiteral("75"), 0},
+        {QStringLiteral(""), QStringLiteral("12 "), QStringLiteral(""), 1},
+        {QStringLiteral(""), QStringLiteral("-3"), QStringLiteral("-3"), 0},
+        {QStringLiteral(""), QStringLiteral("1.5"), QStringLiteral(""), 1},
+        {QStringLiteral("3"), QStringLiteral("x"), QStringLiteral("3"), 1},
+    };
+    for (const bool menu : {false, true}) {
+        for (const Paste& c : cases) {
+            SCOPED_TRACE((c.before + QStringLiteral(" + ") + c.pasted).toStdString() + (menu ? " menu" : " keys"));
+            SpinEdit edit(1, 1000, 5);
+            edit.SetText(c.before);
+            edit.findChild<QLineEdit*>()->end(false);
+            int refused = 0;
+            QObject::connect(&edit, &SpinEdit::Refused, [&] { ++refused; });
+            QApplication::clipboard()->setText(c.pasted);
+            if (menu) {
+                edit.findChild<QLineEdit*>()->paste();  // what the context menu's Paste runs
+            } else {
+                QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+                QApplication::sendEvent(&edit, &paste);
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(edit.Text(), c.after);
+            EXPECT_EQ(refused, c.refused);
+        }
+    }
+}
+
 // A window holding an interval field and one other field, shown and active,
 // with the focus in the interval field.
 class FocusedField : public ::testing::Test {

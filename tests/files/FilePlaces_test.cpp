@@ -84,6 +84,9 @@ TEST(FilePlaces, TheRuleOverProgramFolderXdgVariablesAndASettingsFileBeside) {
         EXPECT_EQ(got.settingsFolder, c.expected.settingsFolder) << c.name;
         EXPECT_EQ(got.settingsSeed, c.expected.settingsSeed) << c.name;
         EXPECT_EQ(got.journalFolder, c.expected.journalFolder) << c.name;
+        // The web profile is the journal's sibling.
+        EXPECT_EQ(got.webFolder, c.expected.journalFolder.substr(0, c.expected.journalFolder.size() - 7) + "web")
+            << c.name;
         EXPECT_EQ(got.dialogFolder, c.expected.dialogFolder) << c.name;
     }
 }

@@ -226,6 +226,16 @@ TEST(Settings, SearchHostComesFromTheEngineSection) {
     }
 }
 
+TEST(Settings, APrivateWebViewIsAskedByANumberOtherThanZero) {
+    const std::pair<std::string, bool> cases[] = {
+        {"[web]\r\nprivate=1\r\n", true},    {"[WEB]\r\nPrivate = 2\r\n", true},   {"[web]\r\nprivate=0\r\n", false},
+        {"[web]\r\nprivate=yes\r\n", false}, {"[engine]\r\nprivate=1\r\n", false}, {"", false},
+    };
+    for (const auto& [text, kept] : cases) {
+        EXPECT_EQ(ReadPrivateWeb(IniText(text)), kept) << text;
+    }
+}
+
 TEST(Settings, APathWithLineBreaksChangesNoOtherKey) {
     TempDir dir;
     const std::string path = dir.File("t.ini");

@@ -132,7 +132,9 @@ class HarvestProgram {
 public:
     HarvestProgram(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
                    bool userEnvironment = false) {
-        std::vector<std::string> argv = {TAVRISK_HARVEST_PROGRAM};
+        // A web profile of its own: nothing kept beside the program, and no
+        // lock shared with another run.
+        std::vector<std::string> argv = {TAVRISK_HARVEST_PROGRAM, "--private"};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> pointers = Pointers(argv);
         std::vector<std::string> variables = Environment(userEnvironment);

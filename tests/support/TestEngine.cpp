@@ -647,6 +647,15 @@ void TestEngine::Answer(int connection) {
         body = "<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>" + ToGbk("百度安全验证") +
                "</title></head><body><h1>" + ToGbk("百度安全验证") + "</h1><p>" +
                ToGbk("网络环境存在异常，请完成验证后继续访问。") + "</p></body></html>";
+    } else if (target == "/cookie") {
+        // Shows the cookies the browser sent, and sets a session cookie when there were none.
+        const std::size_t at = request.find("\r\nCookie: ");
+        const std::string cookies =
+            at == std::string::npos ? "none" : request.substr(at + 10, request.find("\r\n", at + 2) - at - 10);
+        if (at == std::string::npos) {
+            extraHeaders = "Set-Cookie: seen=yes; Path=/\r\n";
+        }
+        body = "<!DOCTYPE html><html><body><p>cookies: " + cookies + "</p></body></html>";
     } else {
         status = "404 Not Found";
         body = "not found";

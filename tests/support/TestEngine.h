@@ -16,7 +16,9 @@ namespace tavrisk::test {
 // registered keyword has a number of result pages; every page shows two
 // results whose snippets carry a fax line, and the link "下一页>" while the
 // keyword has a further page. An unknown word gets a page without results.
-// Every request for /baidu is recorded; other paths get 404.
+// Every request for /baidu is recorded. GET /cookie shows the cookies the
+// browser sent ("cookies: none" at first) and then sets a session cookie
+// "seen=yes". Other paths get 404.
 //
 // As the engine's own pages do, every result page (and the page without
 // results) carries in its head

@@ -57,6 +57,13 @@ int main(int argc, char** argv) {
     TestEngine::NoScriptAnswer noScriptAnswer = TestEngine::NoScriptAnswer::Page;
     TestEngine::VerificationForm verification = TestEngine::VerificationForm::Redirect;
     std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string usage =
+        "Usage: tavrisk-test-engine [--form plain|2019|2020|2026|2026-fresh] "
+        "[--verify-form redirect|page|puzzle] [--nojs page|404|none] KEYWORD_FILE [PAGES [VERIFY_AFTER]]\n";
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << usage;
+        return 0;
+    }
     while (args.size() >= 2 && (args[0] == "--form" || args[0] == "--verify-form" || args[0] == "--nojs")) {
         if (args[0] == "--form" && forms.count(args[1]) != 0) {
             form = forms.at(args[1]);
@@ -71,9 +78,7 @@ int main(int argc, char** argv) {
         args.erase(args.begin(), args.begin() + 2);
     }
     if (args.empty() || args.size() > 3) {
-        std::cerr
-            << "Usage: tavrisk-test-engine [--form plain|2019|2020|2026|2026-fresh] "
-               "[--verify-form redirect|page|puzzle] [--nojs page|404|none] KEYWORD_FILE [PAGES [VERIFY_AFTER]]\n";
+        std::cerr << usage;
         return 2;
     }
     const int pages = args.size() >= 2 ? std::atoi(args[1].c_str()) : 76;
