@@ -13,7 +13,7 @@ TAVRISK_DEBIAN_VERSION=$(. /etc/os-release && echo "${VERSION_ID:-}")
 # the same N.
 tavrisk_clang_major() {
   local major
-  major=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n 1)
+  major=$({ apt-cache depends clang 2>/dev/null || true; } | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n 1)
   if [ -z "$major" ]; then
     case "$TAVRISK_DEBIAN_VERSION" in
       12) major=14 ;;
@@ -93,8 +93,9 @@ EOF
   if id -nG "$name" | tr ' ' '\n' | grep -qx sudo; then
     cat >&2 <<EOF
 $script: these Debian packages are missing: $*
-You were added to the group sudo, but this session started before that: log
-out and in again (or start a new login with 'su - $name'), then run it again.
+You were added to the group sudo, but this session started before that:
+log out and in again (or start a new login with 'su - $name'), then run it
+again.
 EOF
     exit 1
   fi
