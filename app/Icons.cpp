@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QIconEngine>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
+#include <QVersionNumber>
 
 #include <optional>
 #include <utility>
@@ -37,22 +39,28 @@ class SvgIconEngine final : public QIconEngine {
 public:
     explicit SvgIconEngine(QString resource) : resource_(std::move(resource)) {}
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State /*state*/) override {
         const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
         const QSize pixels(qRound(rect.width() * ratio), qRound(rect.height() * ratio));
-        painter->drawPixmap(rect, scaledPixmap(pixels, mode, state, ratio));
+        painter->drawPixmap(rect, Draw(pixels, ratio, mode));
     }
 
-    // `size` in device pixels, as QIconEngine::pixmap gets it.
+    // `size` in device pixels.
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State /*state*/) override {
         return Draw(size, 1.0, mode);
     }
 
-    // `size` in device pixels, the pixel ratio only recorded in the pixmap:
-    // the caller has already multiplied (QIcon::pixmap with a ratio asks for
-    // size × ratio pixels).
+    // QIcon::pixmap asks here for a pixmap at a pixel ratio. Before Qt 6.8 it
+    // gives the size in device pixels (already × scale), from 6.8 on in
+    // device-independent pixels. The library the program runs with decides,
+    // not the one it was built with: a package built on Debian 12 (Qt 6.4)
+    // runs on Debian 13 (Qt 6.8).
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State /*state*/, qreal scale) override {
-        return Draw(size, scale, mode);
+        static const bool independent = QLibraryInfo::version() >= QVersionNumber(6, 8);
+        if (!independent) {
+            return Draw(size, scale, mode);
+        }
+        return Draw(QSize(qRound(size.width() * scale), qRound(size.height() * scale)), scale, mode);
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode /*mode*/, QIcon::State /*state*/) override {
