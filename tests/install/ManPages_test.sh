@@ -4,7 +4,8 @@
 # list of options) has an entry in the page, under the command it belongs to,
 # and the page has no entry for an option the program no longer names (the
 # help options aside, which every command takes); tavrisk-harvest's exit
-# statuses are the page's. And man reads each page without a warning.
+# statuses are the page's. And man reads each page without a warning, in a
+# UTF-8 locale and in the plain C locale.
 #   ManPages_test.sh BUILD_DIR APP_ID
 set -euo pipefail
 build=$1
@@ -50,9 +51,12 @@ compare() {
 for page in tavrisk tavrisk-cli tavrisk-harvest; do
   [ -f "$pages/$page.1.gz" ] || { fail "no manual page $page.1.gz"; continue; }
   gzip -t "$pages/$page.1.gz" || fail "$page.1.gz is not gzip data"
-  warnings=$(zcat "$pages/$page.1.gz" | LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
-    man --warnings -E UTF-8 -l -Tutf8 -Z - 2>&1 >/dev/null || true)
-  [ -z "$warnings" ] || fail "man warns about $page(1): $warnings"
+  # As lintian reads it, and as a terminal without UTF-8 shows it.
+  for locale in C.UTF-8 C; do
+    warnings=$(zcat "$pages/$page.1.gz" | LC_ALL=$locale MANROFFSEQ='' MANWIDTH=80 \
+      man --warnings -l - 2>&1 >/dev/null || true)
+    [ -z "$warnings" ] || fail "man warns about $page(1) in the locale $locale: $warnings"
+  done
   for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' ENVIRONMENT FILES EXAMPLES 'SEE ALSO'; do
     zcat "$pages/$page.1.gz" | grep -qx "\.SH \"\{0,1\}$section\"\{0,1\}" || fail "$page(1) has no section $section"
   done
