@@ -4,6 +4,7 @@
 
 #include "app/DesktopShell.h"
 #include "app/ErrorGuard.h"
+#include "app/Icons.h"
 #include "app/MainWindow.h"
 #include "app/Captions.h"
 #include "qt/Texts.h"
@@ -32,10 +33,19 @@ constexpr int kTrayCheckMs = 2000;
 QIcon ProgramIconOf(const QWidget* form) {
     QIcon icon = form->windowIcon();
     if (icon.isNull()) {
-        static const QIcon telephone(QStringLiteral(":/about/telephone.svg"));
+        static const QIcon telephone = SvgIcon(QStringLiteral(":/about/telephone.svg"));
         icon = telephone;
     }
     return icon;
+}
+
+// Whether the window, once hidden, can be brought back: the notification
+// area is there and our icon is shown in it with a picture to click on (an
+// icon whose picture could not be drawn shows as an empty square, or not at
+// all).
+bool TrayIconShown(const QSystemTrayIcon* icon) {
+    return icon != nullptr && icon->isVisible() && !icon->icon().pixmap(QSize(22, 22)).isNull() &&
+           NotificationAreaAvailable();
 }
 
 QAction* AddItem(QMenu* menu, const QString& caption, bool enabled) {
@@ -87,7 +97,7 @@ void MinimiseToTray::WatchTray(bool hidden) {
 }
 
 void MinimiseToTray::CheckTrayStillThere() {
-    if (form_->isHidden() && form_->N17->isEnabled() && !NotificationAreaAvailable()) {
+    if (form_->isHidden() && form_->N17->isEnabled() && !TrayIconShown(form_->antTaskbarIcon1)) {
         form_->N17Click();
     }
 }
@@ -131,9 +141,9 @@ void TForm1::SetUpTray() {
 
 void TForm1::N18Click() {
     Guarded(this, [&] {
-        // Without a notification area there would be no way back: the window
-        // then stays as it is (a minimise stays a normal minimise).
-        if (!NotificationAreaAvailable()) {
+        // Without our icon shown in a notification area there would be no way
+        // back: the window then stays as it is (a minimise stays a minimise).
+        if (!TrayIconShown(antTaskbarIcon1)) {
             return;
         }
         N18->setEnabled(false);

@@ -93,7 +93,7 @@ void ExtractFromFile(const std::string& path, std::vector<char>& block, ExtractT
         ThrowCannotOpenFile(path);
     }
     const FileHandle file(fd);
-    struct stat info {};
+    struct stat info = {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         ThrowCannotOpenFile(path);
     }

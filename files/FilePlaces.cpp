@@ -31,12 +31,12 @@ std::string BaseFolder(const std::string& variable, const std::string& fallback)
 }
 
 bool IsFolder(const std::string& path) {
-    struct stat st {};
+    struct stat st = {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool IsFile(const std::string& path) {
-    struct stat st {};
+    struct stat st = {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

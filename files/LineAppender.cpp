@@ -21,7 +21,7 @@ bool LineAppender::Open(const std::string& path) {
     }
     // A last line without its end: CR or LF ends a line of a number file. A
     // file that may be written but not read is taken as it is.
-    struct stat info {};
+    struct stat info = {};
     if (fstat(fd_.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         const FileDescriptor reader(open(path.c_str(), O_RDONLY | O_CLOEXEC));
         if (reader.IsOpen()) {

@@ -34,7 +34,7 @@ Text ReadWhole(const std::string& path, const std::string& shownPath) {
     if (!fd.IsOpen()) {
         ThrowCannotOpenFile(shownPath);
     }
-    struct stat st {};
+    struct stat st = {};
     std::size_t capacity = fstat(fd.Get(), &st) == 0 ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16;
     Text text;
     text.bytes.reset(new char[capacity]);
@@ -108,12 +108,12 @@ std::vector<Line> CutLines(Text& text) {
 
 // Whether the destination is the same file as one of sources[from...].
 bool IsAmongSources(const std::string& destination, const std::vector<std::string>& sources, std::size_t from) {
-    struct stat dest {};
+    struct stat dest = {};
     if (stat(destination.c_str(), &dest) != 0) {
         return false;
     }
     for (std::size_t i = from; i < sources.size(); ++i) {
-        struct stat st {};
+        struct stat st = {};
         if (stat(sources[i].c_str(), &st) == 0 && st.st_dev == dest.st_dev && st.st_ino == dest.st_ino) {
             return true;
         }
@@ -179,7 +179,7 @@ std::size_t MergeSort(const std::string& destination, const JoinedFile& joined) 
     if (!joined.Created()) {
         // A device or a pipe where the result would go is never read (it
         // may never end) and never replaced; a folder fails its load.
-        struct stat st {};
+        struct stat st = {};
         if (stat(destination.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
             ThrowCannotCreateFile(destination);
         }

@@ -27,7 +27,7 @@ const std::string& Folder() {
     // A memory file system when there is one: the merge flushes its result.
     // Never destroyed, so the exit handler that removes it can still use it.
     static const std::string& folder = *new std::string([] {
-        struct stat st {};
+        struct stat st = {};
         std::string pattern = (stat("/dev/shm", &st) == 0 ? "/dev/shm" : "/tmp") + std::string("/tavrisk-merge-XXXXXX");
         if (mkdtemp(pattern.data()) == nullptr) {
             std::abort();

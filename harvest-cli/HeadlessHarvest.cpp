@@ -295,8 +295,8 @@ void HeadlessHarvest::OpenOutput() {
     }
     // The numbers must never be written into the keywords, whatever name,
     // link or hard link the file is given by.
-    struct stat output {};
-    struct stat keywords {};
+    struct stat output = {};
+    struct stat keywords = {};
     if (fstat(output_.Descriptor(), &output) == 0 && stat(options_.keywordFile.c_str(), &keywords) == 0 &&
         output.st_dev == keywords.st_dev && output.st_ino == keywords.st_ino) {
         output_.Close();
@@ -607,7 +607,7 @@ int HeadlessHarvestMain(int argc, char** argv) {
             harvest.HandleSignal(byte);
         }
     });
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);

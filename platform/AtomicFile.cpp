@@ -39,7 +39,7 @@ constexpr std::size_t kTempRandomBytes = 6;  // mkstemp's "XXXXXX"
 std::string ResolveTarget(const std::string& path) {
     std::string target = path;
     for (int depth = 0; depth < 16; ++depth) {
-        struct stat st {};
+        struct stat st = {};
         if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             break;
         }
@@ -70,7 +70,7 @@ int SyncFile(int fd) {
 // process may (root); otherwise the group, where the process belongs to it.
 // Only the permissions are required to succeed.
 bool TakeOverOwnerAndMode(int fd, const std::string& target) {
-    struct stat st {};
+    struct stat st = {};
     if (stat(target.c_str(), &st) == 0) {
         if (fchown(fd, st.st_uid, st.st_gid) != 0) {
             (void)fchown(fd, static_cast<uid_t>(-1), st.st_gid);
@@ -142,8 +142,8 @@ void RemoveStaleTemporaries(const TempPattern& pattern) {
         if (fd < 0) {
             continue;
         }
-        struct stat held {};
-        struct stat named {};
+        struct stat held = {};
+        struct stat named = {};
         if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
             lstat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
             unlink(path.c_str());
@@ -183,8 +183,8 @@ int CreateTemporaryFileBeside(const std::string& path, std::string& tempPath) {
         if (fd < 0) {
             return -1;
         }
-        struct stat held {};
-        struct stat named {};
+        struct stat held = {};
+        struct stat named = {};
         int locked = 0;
         while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
@@ -205,7 +205,7 @@ int CreateTemporaryFileBeside(const std::string& path, std::string& tempPath) {
 }  // namespace
 
 bool CanReplaceFile(const std::string& path) {
-    struct stat st {};
+    struct stat st = {};
     if (stat(path.c_str(), &st) != 0) {
         return errno == ENOENT;
     }

@@ -9,7 +9,7 @@ namespace tavrisk {
 
 FileDescriptor OpenFileForReading(const std::string& path) {
     FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
+    struct stat st = {};
     if (file.IsOpen() && fstat(file.Get(), &st) == 0 && S_ISDIR(st.st_mode)) {
         file.Close();
     }

@@ -203,7 +203,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string& text) {
         return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
     }
     // Only a regular file is read: a device such as /dev/zero never ends.
-    struct stat st {};
+    struct stat st = {};
     if (fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return ReadResult::kFailed;
     }

@@ -23,7 +23,7 @@ bool FolderExists(const std::string& path) {
         return true;  // the working folder
     }
     const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
-    struct stat st {};
+    struct stat st = {};
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -40,7 +40,7 @@ LineReader::LineReader(const std::string& path) : buffer_(kBlockSize) {
         ThrowInOutError(err, err == ENOENT && !FolderExists(path));
     }
     // A folder opens for reading here but is no file to read lines from.
-    struct stat st {};
+    struct stat st = {};
     if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd_);
         fd_ = -1;

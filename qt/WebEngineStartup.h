@@ -20,4 +20,12 @@ void UseChineseWebEngineLocale();
 // the web view starts late, on the first page.
 void PrepareWebEngine();
 
+// Keeps a program's terminal to its own lines: Qt's notices (the graphics
+// back end, the web engine's start-up report) and the browser's own log lines
+// stay off standard error, and only a fatal message is shown, after
+// "program: ". With TAVRISK_HARVEST_DEBUG set, everything is shown as Qt
+// would. Runs before the QApplication is made (the browser reads its flags
+// once, when it starts).
+void QuietQtMessages(const char* program);
+
 }  // namespace tavrisk::qt

@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QSettings>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -153,6 +157,22 @@ TEST(MainWindowSettings, TheEngineHostTakesTheHostRule) {
         }
         EXPECT_EQ(ReadFile(dir.File(kIniName)), "[engine]\r\nhost=" + c.host + "\r\n");
     }
+}
+
+// Qt's file dialog keeps its last folder and history in the settings of the
+// organisation "QtProject"; they go with the program's own settings, not to
+// ~/.config/QtProject.conf.
+TEST(MainWindowSettings, QtsDialogHistoryStaysInTheSettingsFolder) {
+    const TForm1 form;
+    const QString kept = qt::PathToQs(form.Places.settingsFolder) + QStringLiteral("QtProject.conf");
+    EXPECT_EQ(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName(), kept);
+    QFile::remove(kept);
+    {
+        QFileDialog dialog;
+        dialog.setDirectory(QDir::tempPath());
+    }  // the dialog saves its history as it goes
+    EXPECT_TRUE(QFile::exists(kept));
+    QFile::remove(kept);
 }
 
 }  // namespace

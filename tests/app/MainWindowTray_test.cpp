@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrisk::app {
@@ -202,6 +203,27 @@ TEST_F(TrayTest, WithoutNotificationAreaMinimisingStaysAMinimise) {
     form->N18Click();
     Settle();
     EXPECT_EQ(State(), "shown minimised N18");
+}
+
+// A notification area is there, but our icon is not shown in it with a
+// picture (its picture could not be drawn, or it is hidden): hiding the
+// window would leave nothing to click to bring it back.
+TEST_F(TrayTest, WithoutOurIconShownMinimisingStaysAMinimise) {
+    const std::vector<std::pair<const char*, std::function<void(QSystemTrayIcon*)>>> cases = {
+        {"no picture", [](QSystemTrayIcon* icon) { icon->setIcon(QIcon()); }},
+        {"icon hidden", [](QSystemTrayIcon* icon) { icon->hide(); }},
+    };
+    for (const auto& [name, spoil] : cases) {
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        spoil(form->antTaskbarIcon1);
+        Minimise();
+        EXPECT_EQ(State(), "shown minimised N18");
+        form->N18Click();
+        Settle();
+        EXPECT_EQ(State(), "shown minimised N18");
+    }
 }
 
 TEST_F(TrayTest, TrayGoingAwayBringsTheHiddenWindowBack) {

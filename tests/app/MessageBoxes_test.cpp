@@ -130,7 +130,8 @@ TEST(Boxes, BoxesAreCentredOnTheScreenNotOnTheirWindow) {
     for (const auto& show : std::vector<std::function<void()>>{
              [&] { boxes.Information(&window, QStringLiteral("完成")); },
              [&] {
-                 boxes.Confirmation(&window, QStringLiteral("问题"), {BoxButton::Yes, BoxButton::No});
+                 const QString question = QStringLiteral("问题");
+                 boxes.Confirmation(&window, question, {BoxButton::Yes, BoxButton::No});
              },
              [&] { boxes.Error(&window, QStringLiteral("出错")); },
              [&] { boxes.Input(&window, QStringLiteral("标题"), QStringLiteral("提示"), QString()); }}) {

@@ -164,7 +164,7 @@ TEST(Merge, ADestinationThatIsNoRegularFileIsRefused) {
                   "Cannot create file " + dest);
         EXPECT_TRUE(status.empty()) << dest;
     }
-    struct stat st {};
+    struct stat st = {};
     EXPECT_TRUE(stat(dir.File("fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
     if (!haveDevice) {
         GTEST_SKIP() << "device nodes cannot be made here (needs root)";

@@ -98,7 +98,8 @@ std::vector<Writer> Writers() {
         // source. The joined copy fails first, so the master must stay whole.
         {"merge into a source", numbers,
          [](const std::string& path) {
-             MergeFiles({NewNumbersFile(path), path}, path, [](const std::string&) {});
+             const auto noProgress = [](const std::string&) {};
+             MergeFiles({NewNumbersFile(path), path}, path, noProgress);
          },
          "Stream write error",
          [](const std::string& path) {

@@ -24,6 +24,23 @@ for program in tavrisk tavrisk-cli tavrisk-harvest; do
   [ -x "$usr/bin/$program" ] || fail "bin/$program missing or not executable"
 done
 "$usr/bin/tavrisk-cli" --help | grep -q '^Usage: tavrisk-cli' || fail "installed tavrisk-cli --help"
+"$usr/bin/tavrisk" --help | grep -q '^Usage: tavrisk' || fail "installed tavrisk --help"
+for page in tavrisk tavrisk-cli tavrisk-harvest; do
+  [ -f "$usr/share/man/man1/$page.1.gz" ] || fail "no manual page $page(1)"
+done
+for doc in copyright changelog.gz; do
+  [ -f "$usr/share/doc/tavrisk/$doc" ] || fail "no /usr/share/doc/tavrisk/$doc"
+done
+
+# Without a display the window program says so in one line and ends with
+# status 1 (Qt would abort with a notice about reinstalling it).
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/tavrisk" >"$work/nodisplay.out" 2>"$work/nodisplay.err" ||
+  status=$?
+[ "$status" -eq 1 ] || fail "without a display: status $status"
+[ ! -s "$work/nodisplay.out" ] || fail "without a display: standard output '$(cat "$work/nodisplay.out")'"
+[ "$(cat "$work/nodisplay.err")" = "tavrisk: needs a graphical display (on a machine without one: xvfb-run tavrisk)" ] ||
+  fail "without a display: '$(cat "$work/nodisplay.err")'"
 
 desktop="$usr/share/applications/$id.desktop"
 metainfo="$usr/share/metainfo/$id.metainfo.xml"
@@ -72,6 +89,9 @@ xvfb-run -a bash "$work/session.sh"
 [ -s "$work/window" ] || { cat "$work/app.log" >&2; fail "no window of class $wm_class"; }
 window_id=$(awk '{print $1}' "$work/window")
 echo "window: $(cat "$work/window")"
+# The terminal shows the program's own lines only: at a plain start, none (no
+# notice of Qt's or the web engine's).
+[ ! -s "$work/app.log" ] || { cat "$work/app.log" >&2; fail "the window's start wrote to the terminal"; }
 
 [ "$(cat "$home/.config/tavrisk/tavrisk.ini" 2>/dev/null)" = "$(cat "$usr/bin/tavrisk.ini")" ] ||
   fail "the settings beside the installed program were not carried to ~/.config/tavrisk/tavrisk.ini"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package, made by CPack from the finished build (nothing is
-# compiled again): its file list, its Depends, and the command-line tool run
-# from a throw-away root the package is unpacked into.
+# compiled again): its file list, its Depends, lintian finding no error or
+# warning, and the command-line tool run from a throw-away root the package
+# is unpacked into.
 #   Package_test.sh BUILD_DIR APP_ID
 set -euo pipefail
 build=$1
@@ -26,7 +27,10 @@ expected=$(
   {
     printf '%s\n' ./usr/bin/tavrisk ./usr/bin/tavrisk-cli ./usr/bin/tavrisk-harvest \
       "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml" \
-      "./usr/share/icons/hicolor/scalable/apps/$id.svg"
+      "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
+      ./usr/share/doc/tavrisk/copyright ./usr/share/doc/tavrisk/changelog.gz \
+      ./usr/share/man/man1/tavrisk.1.gz ./usr/share/man/man1/tavrisk-cli.1.gz \
+      ./usr/share/man/man1/tavrisk-harvest.1.gz
     for size in 16 22 24 32 48 64 128 256; do
       echo "./usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
     done
@@ -39,11 +43,16 @@ if [ "$actual" != "$expected" ]; then
 fi
 
 # Depends: the shared libraries' packages found by dpkg-shlibdeps, plus the
-# font and Qt's translations named by hand; no development package.
+# font and Qt's translations named by hand; no development package. A library
+# is found by what it is, whatever its package is called on this release
+# (Debian 13 renamed some for 64-bit time: libqt6core6t64).
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in 'libc6 (>= ' 'libstdc++6 (>= ' 'libqt6core6 (>= ' 'libqt6widgets6 (>= ' \
-  'libqt6webenginewidgets6 (>= ' 'libqt6svg6 (>= ' 'fonts-wqy-zenhei | fonts-noto-cjk' 'qt6-translations-l10n'; do
+for needed in 'libc6' 'libstdc\+\+6' 'libqt6core6(t64)?' 'libqt6widgets6(t64)?' \
+  'libqt6webenginewidgets6(t64)?' 'libqt6svg6(t64)?'; do
+  [[ "$depends" =~ (^|, )$needed\ \(\>=\  ]] || fail "Depends lacks the library '$needed' with a version"
+done
+for needed in 'fonts-wqy-zenhei | fonts-noto-cjk' 'qt6-translations-l10n'; do
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks '$needed'"
 done
 # One relation: a package name with an optional version, alternatives after "|".
@@ -60,6 +69,13 @@ mapfile -t named < <(echo "$depends" | sed 's/([^)]*)//g; s/[,|]/ /g' | tr -s ' 
 known=$(apt-cache show "${named[@]}" 2>/dev/null | sed -n 's/^Package: //p' | sort -u)
 unknown=$(comm -23 <(printf '%s\n' "${named[@]}" | sort -u) <(echo "$known"))
 [ -z "$unknown" ] || fail "Depends names packages apt does not know: $unknown"
+
+# Debian's own checker finds no error and no warning.
+if ! lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
+  grep -qE '^[EW]: ' "$work/lintian.txt"; then
+  cat "$work/lintian.txt" >&2
+  fail "lintian has findings"
+fi
 
 # Unpacked into a throw-away root, the command-line tool runs.
 dpkg -x "$deb" "$work/root"

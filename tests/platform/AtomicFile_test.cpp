@@ -142,7 +142,7 @@ TEST(AtomicFile, NeverReplacesAnythingButARegularFile) {
         for (const auto& path : refused) {
             EXPECT_EQ(ErrorOf(r, path, "new"), "Cannot create file " + path) << r.name << " " << path;
         }
-        struct stat st {};
+        struct stat st = {};
         EXPECT_TRUE(stat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << r.name;
         EXPECT_TRUE(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << r.name;
         if (haveDevice) {
@@ -179,7 +179,7 @@ TEST(AtomicFile, KeepsOwnerGroupAndModeAndRespectsReadOnlyFiles) {
         }
         EXPECT_EQ(ErrorOf(r, users, "new"), "") << r.name;
         EXPECT_EQ(ReadFile(users), "new") << r.name;
-        struct stat st {};
+        struct stat st = {};
         ASSERT_EQ(stat(users.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0640U) << r.name;
         if (root) {

@@ -166,7 +166,7 @@ TEST(StringList, SaveThroughALinkReplacesItsTarget) {
     list.Add("new");
     list.SaveToFile(dir.File("link.txt"));
     EXPECT_EQ(test::ReadFile(dir.File("real.txt")), "new\r\n");
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(lstat(dir.File("link.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }

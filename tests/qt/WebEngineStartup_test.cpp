@@ -4,6 +4,7 @@
 #include "tests/qtsupport/QtTestSupport.h"
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QWidget>
 #include <QtGlobal>
 
@@ -46,6 +47,48 @@ TEST(WebEngineStartup, TheLanguageJoinsTheFlagsAlreadyGiven) {
         }
         UseChineseWebEngineLocale();
         EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), after) << before.constData();
+    }
+}
+
+// The window keeps its terminal to its own lines: Qt's notices and the web
+// engine's start-up report are not shown, the browser is asked for its fatal
+// log lines only (a level the user gave wins), and the harvest debug switch
+// leaves everything as Qt has it.
+TEST(WebEngineStartup, QuietMessagesKeepQtsNoticesOffTheTerminal) {
+    const FlagsRestored restore;
+    struct Case {
+        QByteArray before;
+        bool debug;
+        QByteArray after;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"", false, "--log-level=3", ""},
+        {"--lang=zh-CN", false, "--lang=zh-CN --log-level=3", ""},
+        {"--log-level=0", false, "--log-level=0", ""},
+        {"--lang=zh-CN", true, "--lang=zh-CN", "a notice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before.constData());
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", c.before);
+        if (c.debug) {
+            qputenv("TAVRISK_HARVEST_DEBUG", "1");
+        }
+        QuietQtMessages("prog");
+        qunsetenv("TAVRISK_HARVEST_DEBUG");
+        EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), c.after);
+        const QLoggingCategory report("qt.webenginecontext");
+        EXPECT_EQ(report.isInfoEnabled(), c.debug);
+        ::testing::internal::CaptureStderr();
+        qWarning("a notice");
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find(c.shown), std::string::npos);
+        if (!c.debug) {
+            ::testing::internal::CaptureStderr();
+            qWarning("a notice");
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        }
+        qInstallMessageHandler(nullptr);
+        QLoggingCategory::setFilterRules(QString());
     }
 }
 
