@@ -1,6 +1,5 @@
 #include "cli/CliMain.h"
 
-#include "cli/Commands.h"
 #include "platform/CommandLine.h"
 #include "platform/ErrorReport.h"
 

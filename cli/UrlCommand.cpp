@@ -10,6 +10,7 @@
 #include "platform/FileError.h"
 #include "platform/RunOptions.h"
 #include "platform/StringList.h"
+#include "platform/SearchEngine.h"
 
 #include <istream>
 #include <optional>
@@ -25,7 +26,7 @@ namespace {
 constexpr std::size_t kHelpColumn = 15;
 
 struct UrlOptions {
-    std::string host{kDefaultSearchHost};
+    std::string host{Engine().defaultHost};
     int pages = 1;
     QueryTemplate address;
     std::optional<std::string> file;
@@ -35,7 +36,7 @@ struct UrlOptions {
 CommandLine UrlCommandLine(UrlOptions& options) {
     return CommandLine({
         {"--host", "HOST",
-         "the search engine's host, optionally with :PORT (default " + std::string(kDefaultSearchHost) +
+         "the search engine's host, optionally with :PORT (default " + std::string(Engine().defaultHost) +
              "),\n"
              "written as a browser writes it (127.1 as 127.0.0.1, 例子.test\n"
              "as xn--fsqu00a.test); '/', '?', '#', '@' and blanks are refused",
@@ -58,7 +59,7 @@ CommandLine UrlCommandLine(UrlOptions& options) {
         {"--url-template", "TEMPLATE",
          "the engine's query address, {host}, {word} and {pn} standing\n"
          "for the host, the encoded keyword and the page offset (default\n" +
-             std::string(QueryTemplate::kDefault) + ")",
+             std::string(Engine().queryTemplate) + ")",
          [&options](const std::string& value) -> std::optional<std::string> {
              std::string why;
              std::optional<QueryTemplate> parsed = QueryTemplate::TryParse(value, why);
@@ -98,7 +99,7 @@ public:
         for (const auto& line : lines) {
             const QueryTemplate::KeywordAddress address = address_.ForKeyword(line, host_);
             for (int page = 0; page < pages_; ++page) {
-                const std::string url = BuildPageUrl(address.base, page * kPageStep, address.tail);
+                const std::string url = BuildPageUrl(address.base, page * Engine().pageStep, address.tail);
                 out_.write(url.data(), static_cast<std::streamsize>(url.size()));
                 out_.put('\n');
             }

@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
 #include "platform/TerminalText.h"
+#include "platform/SearchEngine.h"
 #include "qt/Texts.h"
 
 #include <QStringDecoder>
@@ -25,7 +26,7 @@ std::string Status(ExitStatus status) {
 // The options, each with its help and the handler that takes its value into
 // options.
 CommandLine HarvestCommandLine(HarvestOptions& options) {
-    const std::string host(kDefaultSearchHost);
+    const std::string host(Engine().defaultHost);
     return CommandLine({
         {"--host", "HOST",
          "search engine host, optionally with :PORT (default " + host +
@@ -97,7 +98,7 @@ CommandLine HarvestCommandLine(HarvestOptions& options) {
          "the engine's query address: {host}, {word} and {pn} stand\n"
          "for the host, the encoded keyword and the page offset\n"
          "(default " +
-             std::string(QueryTemplate::kDefault) + ")",
+             std::string(Engine().queryTemplate) + ")",
          [&options](const std::string& value) -> std::optional<std::string> {
              std::string why;
              if (!QueryTemplate::TryParse(value, why)) {

@@ -2,6 +2,7 @@
 
 #include "platform/CommandLine.h"
 #include "platform/RunOptions.h"
+#include "platform/SearchEngine.h"
 
 #include <iosfwd>
 #include <string>
@@ -11,7 +12,7 @@ namespace tavrisk::harvest_cli {
 
 // Options of tavrisk-harvest.
 struct HarvestOptions {
-    std::string host{kDefaultSearchHost};
+    std::string host{Engine().defaultHost};
     std::string start = "0";          // what the start prompt would get
     int interval = kDefaultInterval;  // seconds, kMinInterval..kMaxInterval
     int pages = kDefaultPageLimit;    // per keyword, kMinPageLimit..kMaxPageLimit

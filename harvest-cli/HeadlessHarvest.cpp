@@ -10,6 +10,7 @@
 #include "platform/RunOptions.h"
 #include "platform/TerminalText.h"
 #include "platform/TextCodec.h"
+#include "platform/SearchEngine.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,7 +144,7 @@ void HeadlessHarvest::TellPlace(int index) {
     err_ << "keyword " << index + 1 << " of " << keywords_.Count();
     if (static_cast<std::size_t>(index) < keywords_.Count()) {
         err_ << " (" << UntrustedGbkForTerminal(keywords_.Item(static_cast<std::size_t>(index))) << "), page "
-             << run_.PageOffset / kPageStep;
+             << run_.PageOffset / Engine().pageStep;
     }
     err_ << "; " << foundCount_ << " numbers found.\n";
 }
@@ -185,7 +186,7 @@ void HeadlessHarvest::Finished() {
         err_ << ", " << unread.size() << (unread.size() == 1 ? " page" : " pages") << " never shown and unread:";
         for (std::size_t i = 0; i < unread.size(); ++i) {
             err_ << (i == 0 ? " " : "; ") << UntrustedGbkForTerminal(TrimKeywordLine(unread[i].Keyword)) << " page "
-                 << unread[i].Offset / kPageStep + 1;
+                 << unread[i].Offset / Engine().pageStep + 1;
         }
     }
     err_ << std::endl;
@@ -273,8 +274,8 @@ void HeadlessHarvest::Print(const std::string& text) {
 
 void HeadlessHarvest::SetPanelText(int panel, const std::string& text) {
     if (panel == kStatusKeyword) {
-        err_ << "keyword " << text << " of " << keywords_.Count() << ", page " << run_.PageOffset / kPageStep << ", "
-             << foundCount_ << " numbers found" << std::endl;
+        err_ << "keyword " << text << " of " << keywords_.Count() << ", page " << run_.PageOffset / Engine().pageStep
+             << ", " << foundCount_ << " numbers found" << std::endl;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "harvest/QueryUrl.h"
 #include "platform/Error.h"
+#include "platform/SearchEngine.h"
 
 #include <utility>
 
@@ -69,7 +70,7 @@ std::string Refusal(std::string_view text) {
 
 }  // namespace
 
-QueryTemplate::QueryTemplate() : QueryTemplate(kDefault) {}
+QueryTemplate::QueryTemplate() : QueryTemplate(Engine().queryTemplate) {}
 
 QueryTemplate::QueryTemplate(std::string_view text) : text_(text) {
     const std::size_t pn = text.find("{pn}");

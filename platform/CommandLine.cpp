@@ -50,10 +50,12 @@ std::string CommandLine::Help(std::size_t column) const {
         if (!option.value.empty()) {
             head += ' ' + option.value;
         }
+        help += head;
         if (head.size() + 2 > column) {
-            help += head + '\n' + indent;
+            help += '\n';
+            help += indent;
         } else {
-            help += head + std::string(column - head.size(), ' ');
+            help.append(column - head.size(), ' ');
         }
         for (const char c : option.help) {
             help += c;
