@@ -59,10 +59,6 @@ const std::string& RunFinishedText() {
     return Texts().finished;
 }
 
-std::vector<std::string> PageTextLines(std::string_view text) {
-    return CutPageLines(text.substr(0, text.find('\0')));
-}
-
 bool ShowsNextPage(const std::vector<std::string>& lines, NextPageLink link) {
     // The view's own reading of the document comes first: the engine writes
     // its next link in forms whose text is not the marker.

@@ -2,7 +2,8 @@
 
 #include "harvest/FaxExtractor.h"
 #include "harvest/QueryUrl.h"
-#include "harvest/SearchRun.h"
+#include "harvest/PageLines.h"
+#include "harvest/PageSnapshot.h"
 #include "harvest/SearchHost.h"
 #include "harvest/SeenNumbers.h"
 #include "platform/AsciiCase.h"
