@@ -8,6 +8,7 @@
 #include "harvest/QueryTemplate.h"
 #include "platform/Error.h"
 #include "platform/TextCodec.h"
+#include "platform/SearchEngine.h"
 
 namespace tavrisk::app {
 
@@ -28,7 +29,7 @@ void TForm1::CheckSearchAddress() {
         SearchAddress.clear();
         static const std::string kRefused = ToGbk("设置文件 [engine] 中的 url 不能使用，搜索将使用默认地址：");
         TheBoxes().Information(
-            this, qt::Qs(kRefused + "\r\n" + std::string(QueryTemplate::kDefault) + "\r\n\r\n" + e.Message()));
+            this, qt::Qs(kRefused + "\r\n" + std::string(Engine().queryTemplate) + "\r\n\r\n" + e.Message()));
     }
 }
 

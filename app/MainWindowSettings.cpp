@@ -9,6 +9,7 @@
 #include "platform/IniFile.h"
 #include "platform/RunOptions.h"
 #include "platform/TextCodec.h"
+#include "platform/SearchEngine.h"
 
 #include "app/MessageBoxes.h"
 #include "app/SpinEdit.h"
@@ -80,8 +81,8 @@ void TForm1::LoadSettings() {
     } else {
         static const std::string kRefused = ToGbk("设置文件 [engine] 中的 host 不能使用，搜索将使用默认主机：");
         TheBoxes().Information(
-            this, qt::Qs(kRefused + std::string(kDefaultSearchHost) + "\r\n\r\n" + SearchHost + "\r\n" + ToGbk(why)));
-        SearchHost = std::string(kDefaultSearchHost);
+            this, qt::Qs(kRefused + std::string(Engine().defaultHost) + "\r\n\r\n" + SearchHost + "\r\n" + ToGbk(why)));
+        SearchHost = std::string(Engine().defaultHost);
     }
     SearchAddress = ReadQueryAddress(text);
     PrivateWeb = ReadPrivateWeb(text);

@@ -1,20 +1,11 @@
 #pragma once
 
-#include <iosfwd>
+#include "cli/Commands.h"
+
 #include <string>
 #include <vector>
 
 namespace tavrisk::cli {
-
-// The streams a command works on, so tests can run commands in memory.
-struct Io {
-    std::istream& in;
-    std::ostream& out;
-    std::ostream& err;
-};
-
-// A subcommand: its arguments after the subcommand's name; returns the exit status.
-using CommandFn = int (*)(const std::vector<std::string>& args, Io& io);
 
 // Runs tavrisk-cli with argv on the given streams.
 int Run(const std::vector<std::string>& argv, Io& io);

@@ -63,15 +63,32 @@ function(tavrisk_add_tests dir)
       set(TAVRISK_TEST_MAIN GTest::gtest_main)
     endif()
     target_link_libraries(${target} PRIVATE ${ARGN} tavrisk_test_support GTest::gtest GTest::gmock ${TAVRISK_TEST_MAIN} tavrisk_options)
-    add_test(NAME "${group}/${base}" COMMAND ${target})
     set(environment "QT_QPA_PLATFORM=offscreen")
     if(group MATCHES "^(app|qt|harvest-cli)$")
       # Under AddressSanitizer: the web engine's own code frees some objects
       # through a base of another size, which the sanitizer would report.
       list(APPEND environment "ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0")
     endif()
-    set_tests_properties("${group}/${base}" PROPERTIES
-      ENVIRONMENT "${environment}"
-      TIMEOUT 300)
+    # A program whose tests mostly wait out real seconds is split into
+    # TAVRISK_TEST_SHARDS_<target> shards (GoogleTest's own sharding), which
+    # CTest runs side by side, each as "<group>/<base>:<shard>".
+    set(shards 1)
+    if(DEFINED TAVRISK_TEST_SHARDS_${target})
+      set(shards ${TAVRISK_TEST_SHARDS_${target}})
+    endif()
+    if(shards GREATER 1)
+      math(EXPR last "${shards} - 1")
+      foreach(shard RANGE ${last})
+        add_test(NAME "${group}/${base}:${shard}" COMMAND ${target})
+        set_tests_properties("${group}/${base}:${shard}" PROPERTIES
+          ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}"
+          TIMEOUT 300)
+      endforeach()
+    else()
+      add_test(NAME "${group}/${base}" COMMAND ${target})
+      set_tests_properties("${group}/${base}" PROPERTIES
+        ENVIRONMENT "${environment}"
+        TIMEOUT 300)
+    endif()
   endforeach()
 endfunction()

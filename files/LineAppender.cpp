@@ -84,7 +84,7 @@ private:
 // else, and nothing is cut.
 void TakeBack(int fd, std::size_t written) {
     const off_t after = lseek(fd, 0, SEEK_CUR);
-    struct stat info {};
+    struct stat info = {};
     if (after < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != after ||
         static_cast<std::size_t>(after) < written) {
         return;

@@ -2,6 +2,7 @@
 
 #include "platform/NumberConversion.h"
 #include "platform/RunOptions.h"
+#include "platform/SearchEngine.h"
 
 #include <cstdint>
 
@@ -76,7 +77,7 @@ std::string ReadSearchHost(const IniFile& file) {
 
 std::string ReadSearchHost(const IniText& text) {
     std::string host = text.ReadString("engine", "host", "");
-    return host.empty() ? std::string(kDefaultSearchHost) : host;
+    return host.empty() ? std::string(Engine().defaultHost) : host;
 }
 
 std::string ReadQueryAddress(const IniFile& file) {

@@ -52,9 +52,9 @@ void LoadSettings(const IniText& text, SettingsControls& controls, int& nextKeyw
 // the keys before it stay written.
 void SaveSettings(IniFile& file, const SettingsControls& controls, int& nextKeywordIndex);
 
-// The search engine's host: key "host" of section "engine", or
-// kDefaultSearchHost when it is missing or empty. Read at start-up only;
-// nothing ever writes it.
+// The search engine's host: key "host" of section "engine", or the
+// engine's default host (Engine().defaultHost) when it is missing or empty.
+// Read at start-up only; nothing ever writes it.
 std::string ReadSearchHost(const IniFile& file);
 std::string ReadSearchHost(const IniText& text);
 

@@ -141,6 +141,10 @@ const char* FindLastLineFeed(const char* p, const char* end) {
 
 }  // namespace
 
+std::vector<std::string> PageTextLines(std::string_view text) {
+    return CutPageLines(text.substr(0, text.find('\0')));
+}
+
 std::vector<std::string> CutPageLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;

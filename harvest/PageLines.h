@@ -16,6 +16,10 @@ inline constexpr std::size_t kMaxPageLineBytes = 4096;
 // kMaxPageLineBytes only its first kMaxPageLineBytes bytes are kept.
 std::vector<std::string> CutPageLines(std::string_view text);
 
+// A page's text as a run reads it: up to its first 0x00 byte (where the text
+// control stops), cut into lines at CR LF.
+std::vector<std::string> PageTextLines(std::string_view text);
+
 // Turns every LF that is not preceded by CR into CR LF, so text whose lines
 // end in bare line feeds cuts into the same lines.
 std::string LineFeedsToCrLf(std::string_view text);

@@ -2,6 +2,9 @@
 
 #include "harvest/QueryUrl.h"
 #include "platform/Error.h"
+#include "platform/SearchEngine.h"
+
+#include <utility>
 
 namespace tavrisk {
 
@@ -67,7 +70,7 @@ std::string Refusal(std::string_view text) {
 
 }  // namespace
 
-QueryTemplate::QueryTemplate() : QueryTemplate(kDefault) {}
+QueryTemplate::QueryTemplate() : QueryTemplate(Engine().queryTemplate) {}
 
 QueryTemplate::QueryTemplate(std::string_view text) : text_(text) {
     const std::size_t pn = text.find("{pn}");
@@ -75,12 +78,22 @@ QueryTemplate::QueryTemplate(std::string_view text) : text_(text) {
     after_ = text.substr(pn + 4);
 }
 
-QueryTemplate QueryTemplate::Parse(std::string_view text) {
+std::optional<QueryTemplate> QueryTemplate::TryParse(std::string_view text, std::string& message) {
     const std::string why = Refusal(text);
     if (!why.empty()) {
-        throw SystemError("Query address template refused, " + why + ": " + std::string(text));
+        message = "Query address template refused, " + why + ": " + std::string(text);
+        return std::nullopt;
     }
     return QueryTemplate(text);
+}
+
+QueryTemplate QueryTemplate::Parse(std::string_view text) {
+    std::string message;
+    std::optional<QueryTemplate> parsed = TryParse(text, message);
+    if (!parsed) {
+        throw SystemError(message);
+    }
+    return std::move(*parsed);
 }
 
 QueryTemplate::KeywordAddress QueryTemplate::ForKeyword(std::string_view keywordLine, std::string_view host) const {

@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/NumberConversion.h"
 #include "platform/RunOptions.h"
+#include "platform/SearchEngine.h"
 #include "platform/TextCodec.h"
 
 #include <exception>
@@ -25,7 +26,6 @@ struct RunTexts {
     std::string searching = ToGbk("正在搜索...");
     std::string stopping = ToGbk("终止搜索...");
     std::string finished = ToGbk("搜索已经结束！");
-    std::string nextPage = ToGbk("下一页>");
 };
 
 const RunTexts& Texts() {
@@ -48,11 +48,15 @@ PageSnapshot ReadablePage(PageSnapshot page) {
 }  // namespace
 
 const std::string& NextPageMarker() {
-    return Texts().nextPage;
+    return Engine().textMarker;
 }
 
-std::vector<std::string> PageTextLines(std::string_view text) {
-    return CutPageLines(text.substr(0, text.find('\0')));
+const std::string& RunStoppingText() {
+    return Texts().stopping;
+}
+
+const std::string& RunFinishedText() {
+    return Texts().finished;
 }
 
 bool ShowsNextPage(const std::vector<std::string>& lines, NextPageLink link) {
@@ -62,7 +66,7 @@ bool ShowsNextPage(const std::vector<std::string>& lines, NextPageLink link) {
         return true;
     }
     for (const std::string& line : lines) {
-        if (line.find(Texts().nextPage) != std::string::npos) {
+        if (line.find(NextPageMarker()) != std::string::npos) {
             return true;
         }
     }
@@ -164,7 +168,7 @@ void SearchRun::Tick() {
 void SearchRun::HarvestPage() {
     const PageSnapshot shown = view_.Snapshot();
     if (!shown.Current) {
-        UnreadPages.push_back(UnreadPage{CurrentKeyword, PageOffset - kPageStep});
+        UnreadPages.push_back(UnreadPage{CurrentKeyword, PageOffset - Engine().pageStep});
     }
     const PageSnapshot page = ReadablePage(shown);
     if (IsEngineVerificationPage(page, TrimKeywordLine(CurrentKeyword), fields_.SearchHost)) {
@@ -182,7 +186,7 @@ void SearchRun::HarvestPage() {
     PageLocation = page.Location;
     MorePages = onSearchHost && ShowsNextPage(lines, page.NextLink);
     const int pageLimit = PageLimitInRange(window_.PageLimit());
-    if (PageOffset >= pageLimit * kPageStep) {
+    if (PageOffset >= pageLimit * Engine().pageStep) {
         MorePages = false;
     }
     fields_.PageLines.Clear();
@@ -261,6 +265,7 @@ void SearchRun::N3Click() {
     StopRequested = true;
     window_.SetPanelText(kStatusProgress, Texts().stopping);
     window_.SetCommandsEnabled(true, false, true);
+    window_.RunStopping();
 }
 
 namespace {
@@ -316,9 +321,9 @@ void SearchRun::ExtractFaxNumbers() {
     // The page read is the one requested last; its numbers are credited to
     // the address the view took its text from (the requested one when the
     // view cannot tell).
-    ResultSink sink(
-        window_, fields_.FoundCount,
-        NumberSource{CurrentKeyword, PageOffset - kPageStep, PageLocation.empty() ? CurrentUrl : PageLocation, 0});
+    ResultSink sink(window_, fields_.FoundCount,
+                    NumberSource{CurrentKeyword, PageOffset - Engine().pageStep,
+                                 PageLocation.empty() ? CurrentUrl : PageLocation, 0});
     // The de-duplication box is read at every new number.
     tavrisk::ExtractFaxNumbers(fields_.PageLines.Items(), fields_.Seen,
                                RecordSwitch([this] { return window_.DeduplicateChecked(); }), sink);
@@ -336,7 +341,7 @@ void SearchRun::StartKeyword() {
 
 void SearchRun::RequestPage() {
     CurrentUrl = BuildPageUrl(QueryBase, PageOffset, QueryTail);
-    PageOffset += kPageStep;
+    PageOffset += Engine().pageStep;
     window_.SetPanelText(kStatusKeyword, std::to_string(fields_.NextKeywordIndex));
     try {
         view_.Navigate(CurrentUrl);

@@ -2,6 +2,8 @@
 
 #include "harvest/FaxExtractor.h"
 #include "harvest/FoundNumber.h"
+#include "harvest/PageLines.h"
+#include "harvest/PageSnapshot.h"
 #include "harvest/QueryTemplate.h"
 #include "harvest/SeenNumbers.h"
 #include "platform/StepTimer.h"
@@ -53,6 +55,9 @@ public:
     // A run is about to start: the prompt was answered and the result list is
     // emptied next.
     virtual void RunStarting() {}
+    // The Stop command was taken (panel 6 says so): the pending tick
+    // harvests its page, and the run ends as Stopped.
+    virtual void RunStopping() {}
     // The run has ended: its timer is off and its last steps are done (the
     // progress written, panel 6 and the commands set). Halted is told before
     // the error goes on to the guard; Verification before its information
@@ -80,34 +85,6 @@ public:
     // The text accepted with OK, or nothing when cancelled.
     virtual std::optional<std::string> InputBox(const std::string& title, const std::string& prompt,
                                                 const std::string& value) = 0;
-};
-
-// How the document shown links to a further result page, as the view sees
-// it in the document itself (not only in the rendered text).
-enum class NextPageLink {
-    None,    // no such link, or the view cannot tell
-    Link,    // a link whose text is 下一页, optional blanks, then > or ＞
-    Hidden,  // such a link whose word the page's style hides (an arrow only)
-};
-
-// A frame of the document shown, as the view sees it.
-struct PageFrame {
-    std::string Title;     // GBK
-    std::string Location;  // the frame's address
-};
-
-// What the view shows at one moment, every field taken from one document.
-struct PageSnapshot {
-    std::string Text;      // body text, GBK, block boundaries as CR LF
-    std::string Location;  // address of the document the text came from; empty when unknown
-    std::string Title;     // the document's title, GBK
-    NextPageLink NextLink = NextPageLink::None;
-    // The document's frames, for a view that reads them (the verification
-    // may come inside one); empty otherwise.
-    std::vector<PageFrame> Frames;
-    // False when the view has nothing from the page requested last (it still
-    // shows the page before it): such a snapshot is not to be read.
-    bool Current = true;
 };
 
 // The web view. Navigate returns at once while the page loads in the
@@ -232,15 +209,14 @@ private:
 };
 
 // Texts of the run (GBK).
-const std::string& NextPageMarker();  // 下一页>
+const std::string& NextPageMarker();   // 下一页>
+const std::string& RunStoppingText();  // panel 6 after the Stop command
+const std::string& RunFinishedText();  // panel 6 at the end of a run
 // Panel 6 at the end of a run that read no page of the search host.
 std::string NoPageOnSearchHostText(const std::string& location);
 // Panel 6 at the end of a run some of whose pages never showed.
 std::string PagesUnreadText(std::size_t unread);
 
-// A page's text as a run reads it: up to its first 0x00 byte (where the text
-// control stops), cut into lines at CR LF.
-std::vector<std::string> PageTextLines(std::string_view text);
 // Whether a page shows a further result page: a line holding the marker, or
 // the view's own reading of the document's next link.
 bool ShowsNextPage(const std::vector<std::string>& lines, NextPageLink link);

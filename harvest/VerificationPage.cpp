@@ -2,13 +2,16 @@
 
 #include "harvest/FaxExtractor.h"
 #include "harvest/QueryUrl.h"
-#include "harvest/SearchRun.h"
+#include "harvest/PageLines.h"
+#include "harvest/PageSnapshot.h"
 #include "harvest/SearchHost.h"
 #include "harvest/SeenNumbers.h"
 #include "platform/AsciiCase.h"
 #include "platform/GbkBytes.h"
-#include "platform/RunOptions.h"
+#include "platform/SearchEngine.h"
 #include "platform/TextCodec.h"
+
+#include <algorithm>
 
 namespace tavrisk {
 
@@ -74,16 +77,17 @@ std::string VisibleTitle(std::string_view title) {
 // Whether a title or address (of the page or of one of its frames) is the
 // verification's own.
 bool IsVerificationTitleOrAddress(std::string_view title, std::string_view location, std::string_view query) {
-    static const std::string kSecurityCheck = ToGbk("百度安全验证");
+    const VerificationRule& rule = Engine().verification;
     // An engine that titles its result pages with the bare query titles the
     // results of the query "百度安全验证" so: that title is no verification.
     const std::string visible = VisibleTitle(title);
-    if (visible == kSecurityCheck && VisibleTitle(query) != kSecurityCheck) {
+    if (visible == rule.title && VisibleTitle(query) != rule.title) {
         return true;
     }
     const std::string_view where = HostAndPath(location);
-    return FindIgnoringAsciiCase(where, "wappass") != std::string_view::npos ||
-           FindIgnoringAsciiCase(where, "captcha") != std::string_view::npos;
+    return std::any_of(rule.addressWords.begin(), rule.addressWords.end(), [where](const std::string& word) {
+        return FindIgnoringAsciiCase(where, word) != std::string_view::npos;
+    });
 }
 
 // Counts the numbers a page's text gives, stopping at none.
@@ -104,9 +108,7 @@ bool HoldsResultEntries(std::string_view text) {
 }  // namespace
 
 bool IsVerificationPage(const PageSnapshot& page, std::string_view query) {
-    static const std::string kSecurityCheck = ToGbk("百度安全验证");
-    static const std::string kResultTitleEnd = ToGbk("_百度搜索");
-    static const std::string kWords[] = {kSecurityCheck, ToGbk("请完成验证"), ToGbk("请完成下方验证")};
+    const VerificationRule& rule = Engine().verification;
     if (IsVerificationTitleOrAddress(page.Title, page.Location, query)) {
         return true;
     }
@@ -115,11 +117,11 @@ bool IsVerificationPage(const PageSnapshot& page, std::string_view query) {
             return true;
         }
     }
-    if (EndsWith(TrimKeywordLine(page.Title), kResultTitleEnd) || page.NextLink != NextPageLink::None) {
+    if (EndsWith(TrimKeywordLine(page.Title), rule.resultTitleEnd) || page.NextLink != NextPageLink::None) {
         return false;
     }
     const std::string text = WithoutQuery(page.Text, query);
-    for (const std::string& word : kWords) {
+    for (const std::string& word : rule.words) {
         if (text.find(word) != std::string::npos) {
             // A page that holds result entries is a result page, whatever
             // a snippet of it says.
@@ -136,11 +138,11 @@ bool IsOnEngineHost(std::string_view location, std::string_view searchHost) {
     // The engine sends a suspected robot to the verification host of its own
     // domain; a mirror or a local engine shows its verification on its own
     // host.
-    static const std::string kVerificationHost = "wappass.baidu.com";
+    const SearchEngine& engine = Engine();
     std::string canonical;
     std::string why;
-    return CanonicalSearchHost(searchHost, canonical, why) && canonical == kDefaultSearchHost &&
-           IsOnSearchHost(location, kVerificationHost);
+    return CanonicalSearchHost(searchHost, canonical, why) && canonical == engine.defaultHost &&
+           IsOnSearchHost(location, engine.verification.host);
 }
 
 bool IsEngineVerificationPage(const PageSnapshot& page, std::string_view query, std::string_view searchHost) {

@@ -249,7 +249,7 @@ public:
             state_ = errno == ELOOP || errno == EISDIR ? State::kNotAFile : State::kFailed;
             return;
         }
-        struct stat st {};
+        struct stat st = {};
         if (fstat(file_.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
             file_.Close();
             state_ = State::kNotAFile;

@@ -1,9 +1,12 @@
 #pragma once
 
 // The options of a search run as the window, the settings file, the run
-// controller and both command-line programs know them: their ranges, their
-// start-up values, the page step and the engine's host. Here, below the
-// harvest and files libraries, because both of them need these.
+// controller and both command-line programs know them: their ranges and
+// their start-up values. Here, below the harvest and files libraries,
+// because both of them need these. The engine's host and page step are the
+// engine's (platform/SearchEngine).
+
+#include "platform/SearchEngine.h"
 
 #include <algorithm>
 #include <string>
@@ -20,14 +23,6 @@ inline constexpr int kDefaultInterval = 5;
 inline constexpr int kMinPageLimit = 1;
 inline constexpr int kMaxPageLimit = 76;
 inline constexpr int kDefaultPageLimit = 76;
-
-// Results on one page: the step of the query's page offset ("pn=") from one
-// result page to the next (0, 10, 20, ...).
-inline constexpr int kPageStep = 10;
-
-// The search engine's host when the settings file or the command line names
-// no other.
-inline constexpr std::string_view kDefaultSearchHost = "www.baidu.com";
 
 // A value brought to the nearer end of its range when it lies outside it.
 constexpr int IntervalInRange(int seconds) {

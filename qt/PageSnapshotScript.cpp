@@ -1,27 +1,53 @@
 #include "qt/PageSnapshotScript.h"
 
-#include "qt/WebViewPage.h"
+#include "platform/SearchEngine.h"
+#include "qt/Texts.h"
 
 #include <QVariantMap>
 
 namespace tavrisk::qt {
+
+namespace {
+
+// A JavaScript string literal of the text, every UTF-16 unit escaped, so
+// that no character of it can end the literal.
+QString JavaScriptString(const std::string& utf8) {
+    QString literal = QStringLiteral("'");
+    for (const QChar c : QString::fromStdString(utf8)) {
+        literal += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return literal + QStringLiteral("'");
+}
+
+}  // namespace
+
+std::string PageTextFromBrowser(const QString& text) {
+    QString crlf = text;
+    crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return Gbk(crlf);
+}
 
 // Reads the document only (anchors, their text nodes, computed styles), never
 // anything a page script made, so it answers the same with the page's own
 // JavaScript switched off and in an isolated world.
 //
 // A next-page link: an anchor whose whole text (hidden parts included) holds
-// 下一页, optional blanks (space, TAB, line breaks, NO-BREAK SPACE,
-// full-width space) and > or ＞, and whose address is a page of the same
-// host with a pn= offset beyond the shown page's. "hidden" when the page's
-// style hides the word (display none or visibility hidden on it or above
-// it), so that only an arrow shows.
-QString PageSnapshotScript() {
+// the rule's word, optional blanks (space, TAB, line breaks, NO-BREAK SPACE,
+// full-width space) and one of its signs, and whose address is a page of the
+// same host with an offset (the rule's key) beyond the shown page's.
+// "hidden" when the page's style hides the word (display none or visibility
+// hidden on it or above it), so that only an arrow shows.
+QString PageSnapshotScript(const NextPageRule& rule) {
     return QStringLiteral(R"JS((function () {
-    var word = '\u4e0b\u4e00\u9875';
-    var pattern = /\u4e0b\u4e00\u9875[ \t\r\n\u00a0\u3000]*[>\uff1e]/;
+    function literal(text) {
+        return text.replace(/[\\^$.*+?()[\]{}|\/-]/g, '\\$&');
+    }
+    var word = %1;
+    var pattern = new RegExp(literal(word) + '[ \\t\\r\\n\\u00a0\\u3000]*[' + literal(%2) + ']');
+    var key = new RegExp('[?&]' + literal(%3) + '=(\\d+)');
     function offset(href) {
-        var m = /[?&]pn=(\d+)/.exec(String(href).split('#')[0]);
+        var m = key.exec(String(href).split('#')[0]);
         return m ? parseInt(m[1], 10) : -1;
     }
     function shown(node) {
@@ -87,7 +113,12 @@ QString PageSnapshotScript() {
         parsed: true,
         navigation: String(window.tavriskNavigation || 0)
     };
-})())JS");
+})())JS")
+        .arg(JavaScriptString(rule.word), JavaScriptString(rule.signs), JavaScriptString(rule.offsetKey));
+}
+
+QString PageSnapshotScript() {
+    return PageSnapshotScript(Engine().nextPage);
 }
 
 PageSnapshot PageSnapshotFromScript(const QVariant& result) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "harvest/SearchRun.h"
+#include "platform/SearchEngine.h"
 
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
+#include <string>
 
 namespace tavrisk::qt {
 
@@ -15,12 +17,19 @@ namespace tavrisk::qt {
 // result page ("next": "", "link" or "hidden"), whether the document has
 // been parsed whole ("parsed") and its first 16 frames ("frames": each its
 // address and, where the frame's document may be read, its title).
+// The document's next-page link is looked for by the rule given, by default
+// the engine's (Engine().nextPage).
+QString PageSnapshotScript(const NextPageRule& rule);
 QString PageSnapshotScript();
 
 // The script's answer as the run reads it: text and title in GBK with line
 // feeds as CR LF, the address as it was given. An answer that is not such an
 // object (no document, no body yet) gives an empty snapshot.
 PageSnapshot PageSnapshotFromScript(const QVariant& result);
+
+// Body text as the browser gives it -> the page text of a run: line feeds as
+// CR LF, GBK bytes.
+std::string PageTextFromBrowser(const QString& text);
 
 // The script that stamps a new document with the number of the navigation
 // it came from, run at its creation in the snapshot script's world. The

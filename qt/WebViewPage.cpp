@@ -101,13 +101,6 @@ std::string EscapeControlCharacters(const QString& text) {
     return escaped.toStdString();
 }
 
-std::string PageTextFromBrowser(const QString& text) {
-    QString crlf = text;
-    crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return Gbk(crlf);
-}
-
 WebViewPage::WebViewPage(QWidget* host, QObject* parent) : QObject(parent), host_(host) {
     refresh_.setInterval(kRefreshMs);
     connect(&refresh_, &QTimer::timeout, this, &WebViewPage::RequestSnapshot);

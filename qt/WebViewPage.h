@@ -204,10 +204,6 @@ private:
     int unansweredLimitMs_ = kDefaultUnansweredLimitMs;
 };
 
-// Body text as the browser gives it -> the page text of a run: line feeds as
-// CR LF, GBK bytes.
-std::string PageTextFromBrowser(const QString& text);
-
 // Text of a page made safe for a terminal, as UTF-8: control characters
 // (C0, DEL, C1, line and paragraph separators, bidirectional overrides)
 // become \uXXXX, and a backslash is doubled so that no escape can be forged.

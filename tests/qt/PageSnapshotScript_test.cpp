@@ -75,10 +75,9 @@ public:
         });
     }
 
-    PageSnapshot Snapshot() {
+    PageSnapshot Snapshot(const QString& script = PageSnapshotScript()) {
         std::optional<QVariant> answer;
-        view_.page()->runJavaScript(PageSnapshotScript(), setting_.world,
-                                    [&](const QVariant& result) { answer = result; });
+        view_.page()->runJavaScript(script, setting_.world, [&](const QVariant& result) { answer = result; });
         EXPECT_TRUE(WaitFor([&] { return answer.has_value(); }, kPageMs)) << "the script did not answer";
         return PageSnapshotFromScript(answer.value_or(QVariant()));
     }
@@ -208,6 +207,37 @@ TEST(PageSnapshotScript, OnlyALinkToAFurtherResultPageOfTheSameHostCounts) {
             const PageSnapshot page = view.Snapshot();
             EXPECT_EQ(page.Location, here);
             EXPECT_STREQ(Name(page.NextLink), Name(c.next));
+        }
+    }
+}
+
+// Another engine's rule, given as parameters: its word, its signs and its
+// offset key are taken as they are written, none of their characters as a
+// pattern.
+TEST(PageSnapshotScript, TheNextLinkOfAnotherEnginesRule) {
+    const QString script = PageSnapshotScript(NextPageRule{"Next", "»+", "page.no"});
+    struct Case {
+        const char* name;
+        std::string body;
+        NextPageLink next;
+    };
+    const std::string here = "http://127.0.0.1:9/find?q=a&page.no=10";
+    const Case cases[] = {
+        {"its word and sign", "<a href=\"/find?q=a&amp;page.no=20\">Next&nbsp;&raquo;</a>", NextPageLink::Link},
+        {"its other sign", "<a href=\"/find?q=a&amp;page.no=20\">Next +</a>", NextPageLink::Link},
+        {"a key that only matches as a pattern", "<a href=\"/find?q=a&amp;pageXno=20\">Next &raquo;</a>",
+         NextPageLink::None},
+        {"the default engine's word", G("<a href=\"/find?q=a&amp;page.no=20\">下一页&gt;</a>"), NextPageLink::None},
+    };
+    for (const Setting& setting : kSettings) {
+        SCOPED_TRACE(setting.name);
+        ScriptView view(setting);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(view.SetHtml(
+                "<html><head><meta charset=\"GBK\"><title>t</title></head><body>" + c.body + "</body></html>",
+                QUrl(QString::fromStdString(here))));
+            EXPECT_STREQ(Name(view.Snapshot(script).NextLink), Name(c.next));
         }
     }
 }

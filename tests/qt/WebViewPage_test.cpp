@@ -1,6 +1,7 @@
 #include "qt/WebViewPage.h"
 
 #include "harvest/QueryUrl.h"
+#include "qt/PageSnapshotScript.h"
 #include "harvest/VerificationPage.h"
 #include "platform/Error.h"
 #include "tests/support/TestEngine.h"
