@@ -597,13 +597,15 @@ void TestEngine::Answer(int connection) {
             }
             body += ToGbk("<p>传真：") + BadPageNumber() + "</p>";
         } else if (bad == BadAnswer::ManyNumbers) {
-            body = "<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>many</title></head><body>";
-            const std::string label = ToGbk("<p>传真：");
-            body.reserve(static_cast<std::size_t>(ManyNumbersCount()) * 32);
+            // One block of lines: the page is about numbers, not about laying
+            // out 100,000 paragraphs.
+            body = "<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>many</title></head><body><pre>";
+            const std::string label = ToGbk("传真：");
+            body.reserve(static_cast<std::size_t>(ManyNumbersCount()) * 24);
             for (int i = 0; i < ManyNumbersCount(); ++i) {
-                body += label + ManyNumber(i) + "</p>";
+                body += label + ManyNumber(i) + "\n";
             }
-            body += "</body></html>";
+            body += "</pre></body></html>";
         } else if (bad == BadAnswer::MovedElsewhere) {
             status = "302 Found";
             extraHeaders = "Location: " + ElsewhereUrl() + "\r\n";
