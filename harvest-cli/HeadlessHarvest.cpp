@@ -1,6 +1,7 @@
 #include "harvest-cli/HeadlessHarvest.h"
 
 #include "files/KeywordImport.h"
+#include "harvest/RunState.h"
 #include "harvest/PageLines.h"
 #include "harvest/QueryTemplate.h"
 #include "harvest/QueryUrl.h"
@@ -9,6 +10,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileError.h"
+#include "platform/NumberConversion.h"
 #include "platform/RunOptions.h"
 #include "platform/TerminalText.h"
 #include "platform/TextCodec.h"
@@ -27,6 +29,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <csignal>
 #include <cstdlib>
@@ -127,7 +130,8 @@ std::string HarvestUsage() {
            "  --check KEYWORD      load the first result page of KEYWORD only and report what\n"
            "                       it showed (address, title, lines, numbers, next-page link,\n"
            "                       verification); exit status 0 only for a result page with a\n"
-           "                       next-page link, 3 for the verification page, else 1\n"
+           "                       next-page link, 3 for the verification page, else 1\n" +
+           KeepingUsage() +
            "  --help               show this text\n"
            "\n"
            "Ctrl+C stops the run: the page loading then is still read, and the run ends.\n"
@@ -170,6 +174,12 @@ HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestO
             options.tsv = true;
             continue;
         }
+        if (const auto why = ParseKeepingOption(args, i, options.keeping)) {
+            if (!why->empty()) {
+                return invalid(*why);
+            }
+            continue;
+        }
         if (arg == "--host" || arg == "--start" || arg == "--interval" || arg == "--pages" || arg == "-o" ||
             arg == "--url-template" || arg == "--check") {
             if (i + 1 == args.size()) {
@@ -183,6 +193,7 @@ HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestO
                 }
             } else if (arg == "--start") {
                 options.start = value;
+                options.keeping.startGiven = true;
             } else if (arg == "--interval") {
                 if (!ParseWhole(value, kMinInterval, kMaxInterval, options.interval)) {
                     return invalid("--interval takes whole seconds from " + IntervalRangeText() + ", not " + value);
@@ -218,7 +229,10 @@ HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestO
     if (options.checking && haveFile) {
         return invalid("--check takes a keyword, not a keyword file");
     }
-    if (!haveFile && !options.checking) {
+    if (const std::string why = CheckKeepingOptions(options.keeping, options.output, haveFile); !why.empty()) {
+        return invalid(why);
+    }
+    if (!haveFile && !options.checking && options.keeping.statusPath.empty()) {
         return invalid("no keyword file given");
     }
     return HarvestArgs::Run;
@@ -265,7 +279,7 @@ bool HeadlessHarvest::Start() {
             // After the import: a keyword file that cannot be read leaves no
             // output file behind.
             OpenOutput();
-            if (!exitCode_) {
+            if (!exitCode_ && OpenState()) {
                 run_.N2Click();
             }
         },
@@ -274,9 +288,20 @@ bool HeadlessHarvest::Start() {
 }
 
 void HeadlessHarvest::Stop() {
-    if (!exitCode_) {
-        run_.N3Click();
+    if (exitCode_) {
+        return;
     }
+    if (wait_ && wait_->Waiting()) {
+        // Nothing is loading: the run ends now, its place kept.
+        wait_->Cancel();
+        if (keeper_) {
+            keeper_->Verification(0);
+        }
+        err_ << "tavrisk-harvest: stopped while waiting out the verification page" << std::endl;
+        End(kExitVerification);
+        return;
+    }
+    run_.N3Click();
 }
 
 void HeadlessHarvest::OpenOutput() {
@@ -317,6 +342,13 @@ void HeadlessHarvest::Interrupt() {
         return;
     }
     timer_.SetEnabled(false);
+    if (wait_) {
+        wait_->Cancel();
+    }
+    if (keeper_) {
+        // The state keeps the page in flight, to be asked for again.
+        keeper_->Ended(RunActivity::Stopped);
+    }
     const int index = nextKeywordIndex_ > 0 ? nextKeywordIndex_ - 1 : 0;
     err_ << "tavrisk-harvest: interrupted at ";
     TellPlace(index);
@@ -330,7 +362,7 @@ void HeadlessHarvest::TellPlace(int index) {
         err_ << " (" << UntrustedGbkForTerminal(keywords_.Item(static_cast<std::size_t>(index))) << "), page "
              << run_.PageOffset / kPageStep;
     }
-    err_ << "; " << foundCount_ << " numbers found.\n";
+    err_ << "; " << TotalFound() << " numbers found.\n";
 }
 
 void HeadlessHarvest::HandleSignal(int signal) {
@@ -361,7 +393,7 @@ void HeadlessHarvest::Finished() {
         End(1);
         return;
     }
-    err_ << Utf8ForTerminal("搜索已经结束！") << ' ' << foundCount_ << " numbers found";
+    err_ << Utf8ForTerminal("搜索已经结束！") << ' ' << TotalFound() << " numbers found";
     if (failed > 0) {
         err_ << ", " << failed << (failed == 1 ? " page" : " pages") << " could not be loaded";
     }
@@ -371,6 +403,18 @@ void HeadlessHarvest::Finished() {
         for (std::size_t i = 0; i < unread.size(); ++i) {
             err_ << (i == 0 ? " " : "; ") << UntrustedGbkForTerminal(TrimKeywordLine(unread[i].Keyword)) << " page "
                  << unread[i].Offset / kPageStep + 1;
+        }
+    }
+    if (keeper_ || options_.keeping.stopAfterDry > 0) {
+        // What a new number cost in requests: the engine's patience is the
+        // harvest's limit.
+        const std::int64_t requests = Requests();
+        err_ << "; " << requests << " requests";
+        if (TotalFound() > 0) {
+            char perNumber[32];
+            std::snprintf(perNumber, sizeof perNumber, "%.2f",
+                          static_cast<double>(requests) / static_cast<double>(TotalFound()));
+            err_ << ", " << perNumber << " per new number";
         }
     }
     err_ << std::endl;
@@ -404,11 +448,13 @@ void HeadlessHarvest::End(int exitCode) {
 
 void HeadlessHarvest::BeginResults() {
     inBatch_ = true;
+    pageNumbers_ = 0;
 }
 
 void HeadlessHarvest::AppendResult(const std::string& number, const NumberSource& source) {
     fileBatch_ += number;
     fileBatch_ += "\r\n";
+    ++pageNumbers_;
     if (options_.tsv) {
         NumberSource found = source;
         found.foundAt = std::time(nullptr);
@@ -425,6 +471,7 @@ void HeadlessHarvest::AppendResult(const std::string& number, const NumberSource
 void HeadlessHarvest::EndResults() {
     inBatch_ = false;
     WriteBatch();
+    PageWritten();
 }
 
 void HeadlessHarvest::WriteBatch() {
@@ -472,18 +519,38 @@ void HeadlessHarvest::RunEnded(RunEnd reason) {
     switch (reason) {
         case RunEnd::Finished:
         case RunEnd::Stopped:
+            if (keeper_) {
+                const RunState& state = keeper_->State();
+                keeper_->Ended(state.KeywordIndex >= state.KeywordCount ? RunActivity::Finished : RunActivity::Stopped);
+            }
             Finished();
             return;
         case RunEnd::Verification: {
+            if (options_.keeping.onVerification == OnVerification::Wait) {
+                WaitOutVerification();
+                return;
+            }
+            if (keeper_) {
+                keeper_->Verification(0);
+            }
             // The run has stepped back to the interrupted keyword.
             const int index = nextKeywordIndex_;
             err_ << "tavrisk-harvest: the search engine asked for verification at ";
             TellPlace(index);
-            err_ << "Complete the verification in a browser, then resume with --start " << index << std::endl;
+            if (keeper_) {
+                err_ << "Complete the verification in a browser, then start the same command again: it resumes "
+                        "at this page"
+                     << std::endl;
+            } else {
+                err_ << "Complete the verification in a browser, then resume with --start " << index << std::endl;
+            }
             End(kExitVerification);
             return;
         }
         case RunEnd::Halted:
+            if (keeper_) {
+                keeper_->Ended(RunActivity::Stopped);
+            }
             // An error in a tick is reported by Tick once it arrives there;
             // a run whose first request failed has nothing more to tell.
             End(1);
@@ -494,7 +561,7 @@ void HeadlessHarvest::RunEnded(RunEnd reason) {
 void HeadlessHarvest::SetCommandsEnabled(bool /*search*/, bool /*stop*/, bool /*import*/) {}
 
 void HeadlessHarvest::InformationBox(const std::string& text) {
-    if (exitCode_) {
+    if (exitCode_ || (wait_ && wait_->Waiting())) {
         return;  // the verification message: already told on standard error
     }
     err_ << GbkForTerminal(text) << std::endl;
@@ -534,7 +601,12 @@ int HeadlessHarvestMain(int argc, char** argv) {
     // A write to a pipe whose reader has gone fails with EPIPE instead of
     // killing the program, which then ends the run in order.
     signal(SIGPIPE, SIG_IGN);
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::optional<std::vector<std::string>> expanded =
+        ExpandHarvestConfig(std::vector<std::string>(argv + 1, argv + argc), std::cerr);
+    if (!expanded) {
+        return 2;
+    }
+    const std::vector<std::string>& args = *expanded;
     HarvestOptions options;
     switch (ParseHarvestArguments(args, options, std::cerr)) {
         case HarvestArgs::Help:
@@ -552,6 +624,10 @@ int HeadlessHarvestMain(int argc, char** argv) {
             return 2;
         case HarvestArgs::Run:
             break;
+    }
+    if (!options.keeping.statusPath.empty()) {
+        // Reads the state only: no web engine, no lock taken.
+        return ShowRunStatus(options.keeping, std::cout, std::cerr);
     }
     // No window: the offscreen platform, whatever the environment says.
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -10,7 +10,7 @@ TAVRISK_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei qt6-translations-l10n
   xvfb xauth
-  desktop-file-utils appstream dpkg-dev file x11-utils
+  desktop-file-utils appstream dpkg-dev file x11-utils systemd
 )
 # scripts/lint's tools; scripts/fuzz's compiler and its libFuzzer runtime.
 TAVRISK_LINT_PACKAGES=(clang-format clang-tidy)
