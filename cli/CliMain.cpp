@@ -1,6 +1,7 @@
 #include "cli/CliMain.h"
 
 #include "cli/Commands.h"
+#include "platform/CommandLine.h"
 #include "platform/ErrorReport.h"
 
 #include <cstdio>
@@ -32,7 +33,10 @@ void PrintUsage(std::ostream& out) {
     for (const auto& c : kCommands) {
         out << "  " << c.name << "\t" << c.summary << "\n";
     }
-    out << "\n'tavrisk-cli COMMAND --help' explains a command.\n";
+    out << "\n'tavrisk-cli COMMAND --help' explains a command.\n"
+        << "Exit status: " << StatusCode(ExitStatus::Finished) << " when the command did its work, "
+        << StatusCode(ExitStatus::Failed) << " when an error ended it, " << StatusCode(ExitStatus::BadArguments)
+        << " for bad arguments.\n";
 }
 
 // Runs one command under the guard: an error it raises (the front ends'
@@ -41,7 +45,7 @@ void PrintUsage(std::ostream& out) {
 // (so its temporary files are removed by then). Everything the command wrote
 // must reach standard output, or the command fails as well.
 int RunGuarded(const Entry& command, const std::vector<std::string>& args, Io& io) {
-    int status = 1;
+    int status = StatusCode(ExitStatus::Failed);
     std::string message;
     if (CatchErrors([&] { status = command.run(args, io); },
                     [&message](const std::string& gbkMessage) { message = gbkMessage; })) {
@@ -52,7 +56,7 @@ int RunGuarded(const Entry& command, const std::vector<std::string>& args, Io& i
         message = "Stream write error";
     }
     ReportErrorOnTerminal(io.err, "tavrisk-cli " + std::string(command.name), message);
-    return 1;
+    return StatusCode(ExitStatus::Failed);
 }
 
 }  // namespace
@@ -61,13 +65,13 @@ int Run(const std::vector<std::string>& argv, Io& io) {
     if (argv.size() < 2 || argv[1] == "--help" || argv[1] == "-h") {
         PrintUsage(argv.size() < 2 ? io.err : io.out);
         if (argv.size() < 2) {
-            return 2;
+            return StatusCode(ExitStatus::BadArguments);
         }
         if (!io.out.flush()) {
             ReportErrorOnTerminal(io.err, "tavrisk-cli", "Stream write error");
-            return 1;
+            return StatusCode(ExitStatus::Failed);
         }
-        return 0;
+        return StatusCode(ExitStatus::Finished);
     }
     for (const auto& c : kCommands) {
         if (argv[1] == c.name) {
@@ -77,7 +81,7 @@ int Run(const std::vector<std::string>& argv, Io& io) {
     }
     io.err << "tavrisk-cli: unknown command '" << argv[1] << "'\n";
     PrintUsage(io.err);
-    return 2;
+    return StatusCode(ExitStatus::BadArguments);
 }
 
 int Main(int argc, char** argv) {

@@ -5,56 +5,88 @@
 #include "harvest/QueryTemplate.h"
 #include "harvest/QueryUrl.h"
 #include "harvest/SearchHost.h"
+#include "platform/CommandLine.h"
 #include "platform/Error.h"
 #include "platform/FileError.h"
 #include "platform/RunOptions.h"
 #include "platform/StringList.h"
-#include "platform/TerminalText.h"
 
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace tavrisk::cli {
 
 namespace {
 
+// The column the options' help texts start at.
+constexpr std::size_t kHelpColumn = 15;
+
+struct UrlOptions {
+    std::string host{kDefaultSearchHost};
+    int pages = 1;
+    QueryTemplate address;
+    std::optional<std::string> file;
+};
+
+// The options, each with its help and the handler that takes its value.
+CommandLine UrlCommandLine(UrlOptions& options) {
+    return CommandLine({
+        {"--host", "HOST",
+         "the search engine's host, optionally with :PORT (default " + std::string(kDefaultSearchHost) +
+             "),\n"
+             "written as a browser writes it (127.1 as 127.0.0.1, 例子.test\n"
+             "as xn--fsqu00a.test); '/', '?', '#', '@' and blanks are refused",
+         [&options](const std::string& value) -> std::optional<std::string> {
+             std::string why;
+             if (!CanonicalSearchHost(value, options.host, why)) {
+                 return BadValueMessage("--host", value, why);
+             }
+             return std::nullopt;
+         }},
+        {"--pages", "N", "result pages per keyword, " + PageLimitRangeText() + " (default 1)",
+         [&options](const std::string& value) -> std::optional<std::string> {
+             const std::optional<int> pages = ParseWholeNumber(value, kMinPageLimit, kMaxPageLimit);
+             if (!pages) {
+                 return BadNumberMessage("--pages", PageLimitRangeText(), value);
+             }
+             options.pages = *pages;
+             return std::nullopt;
+         }},
+        {"--url-template", "TEMPLATE",
+         "the engine's query address, {host}, {word} and {pn} standing\n"
+         "for the host, the encoded keyword and the page offset (default\n" +
+             std::string(QueryTemplate::kDefault) + ")",
+         [&options](const std::string& value) -> std::optional<std::string> {
+             std::string why;
+             std::optional<QueryTemplate> parsed = QueryTemplate::TryParse(value, why);
+             if (!parsed) {
+                 return why;
+             }
+             options.address = std::move(*parsed);
+             return std::nullopt;
+         }},
+    });
+}
+
 void PrintUrlUsage(std::ostream& out) {
+    UrlOptions options;
     out << "Usage: tavrisk-cli url [--host HOST] [--pages N] [--url-template TEMPLATE] [FILE]\n"
            "用法：tavrisk-cli url [--host 主机] [--pages 页数] [--url-template 地址模板] [文件]\n\n"
            "Prints the URLs of the first N result pages (default 1) of every line of\n"
            "the keyword list FILE (standard input when none), one per line. The list is\n"
            "GBK text; a list that is valid UTF-8 is read as UTF-8.\n"
-           "  --host HOST  the search engine's host, optionally with :PORT (default "
-        << kDefaultSearchHost
-        << "),\n"
-           "               written as a browser writes it (127.1 as 127.0.0.1, 例子.test\n"
-           "               as xn--fsqu00a.test); '/', '?', '#', '@' and blanks are refused\n"
-        << "  --pages N    result pages per keyword, " << PageLimitRangeText()
-        << " (default 1)\n"
-           "  --url-template TEMPLATE\n"
-           "               the engine's query address, {host}, {word} and {pn} standing\n"
-           "               for the host, the encoded keyword and the page offset (default\n"
-           "               "
-        << QueryTemplate::kDefault << ")\n";
+        << UrlCommandLine(options).Help(kHelpColumn) << "Exit status: " << StatusCode(ExitStatus::Finished)
+        << " when the URLs were printed, " << StatusCode(ExitStatus::Failed) << " when an error ended the command, "
+        << StatusCode(ExitStatus::BadArguments) << " for bad\narguments.\n";
 }
 
 int UsageError(Io& io, const std::string& message) {
     io.err << "tavrisk-cli url: " << message << "\n";
     PrintUrlUsage(io.err);
-    return 2;
-}
-
-// A page count of the range written in decimal digits, no more digits than
-// the largest count has; or 0.
-int ParsePages(const std::string& text) {
-    if (text.empty() || text.size() > std::to_string(kMaxPageLimit).size() ||
-        text.find_first_not_of("0123456789") != std::string::npos) {
-        return 0;
-    }
-    const int pages = std::stoi(text);
-    return pages >= kMinPageLimit && pages <= kMaxPageLimit ? pages : 0;
+    return StatusCode(ExitStatus::BadArguments);
 }
 
 class UrlPrinter {
@@ -84,68 +116,31 @@ private:
     const QueryTemplate& address_;
 };
 
-// --url-template's value: the template, or a usage error telling why not.
-std::optional<QueryTemplate> ParseUrlTemplate(const std::string& value, std::string& why) {
-    try {
-        return QueryTemplate::Parse(value);
-    } catch (const SystemError& e) {
-        why = e.Message();
-        return std::nullopt;
-    }
-}
-
 }  // namespace
 
 int RunUrl(const std::vector<std::string>& args, Io& io) {
-    std::string host(kDefaultSearchHost);
-    int pages = 1;
-    QueryTemplate address;
-    std::optional<std::string> file;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            PrintUrlUsage(io.out);
-            return 0;
-        }
-        if (arg == "--url-template") {
-            if (i + 1 == args.size()) {
-                return UsageError(io, arg + " needs a value");
+    UrlOptions options;
+    std::string why;
+    const CommandLineResult parsed = UrlCommandLine(options).Parse(
+        args,
+        [&options](const std::string& operand) -> std::optional<std::string> {
+            if (options.file) {
+                return std::string("one keyword list file at most");
             }
-            std::string why;
-            const std::optional<QueryTemplate> parsed = ParseUrlTemplate(args[++i], why);
-            if (!parsed) {
-                return UsageError(io, why);
-            }
-            address = *parsed;
-            continue;
-        }
-        if (arg == "--host" || arg == "--pages") {
-            if (i + 1 == args.size()) {
-                return UsageError(io, arg + " needs a value");
-            }
-            const std::string& value = args[++i];
-            if (arg == "--host") {
-                std::string why;
-                if (!CanonicalSearchHost(value, host, why)) {
-                    return UsageError(io, "--host '" + EscapeTerminalControls(value) + "': " + why);
-                }
-            } else {
-                pages = ParsePages(value);
-                if (pages == 0) {
-                    return UsageError(io,
-                                      "--pages takes a number from " + PageLimitRangeText() + ", not '" + value + "'");
-                }
-            }
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError(io, "unknown option '" + arg + "'");
-        } else if (file) {
-            return UsageError(io, "one keyword list file at most");
-        } else {
-            file = arg;
-        }
+            options.file = operand;
+            return std::nullopt;
+        },
+        why);
+    if (parsed == CommandLineResult::Help) {
+        PrintUrlUsage(io.out);
+        return StatusCode(ExitStatus::Finished);
     }
+    if (parsed == CommandLineResult::Invalid) {
+        return UsageError(io, why);
+    }
+    const std::optional<std::string>& file = options.file;
 
-    UrlPrinter printer(io.out, host, pages, address);
+    UrlPrinter printer(io.out, options.host, options.pages, options.address);
     if (file && *file != "-") {
         StringList keywords;
         LoadKeywordList(*file, keywords);

@@ -2,6 +2,7 @@
 
 #include "harvest/RunKeeper.h"
 #include "harvest/RunStatus.h"
+#include "platform/CommandLine.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
 #include "platform/RunLock.h"
@@ -16,58 +17,84 @@
 
 namespace tavrisk::harvest_cli {
 
-std::optional<std::string> ParseKeepingOption(const std::vector<std::string>& args, std::size_t& i,
-                                              KeepingOptions& options) {
-    const std::string& arg = args[i];
-    if (arg == "--json") {
-        options.json = true;
-        return std::string();
-    }
-    if (arg != "--state" && arg != "--on-verification" && arg != "--notify" && arg != "--backoff" &&
-        arg != "--give-up-after" && arg != "--status" && arg != "--stop-after-dry") {
-        return std::nullopt;
-    }
-    if (i + 1 == args.size()) return arg + " needs a value";
-    const std::string& value = args[++i];
-    if (arg == "--state") {
-        options.statePath = value;
-    } else if (arg == "--status") {
-        options.statusPath = value;
-    } else if (arg == "--notify") {
-        options.notify = value;
-    } else if (arg == "--on-verification") {
-        if (value == "stop")
-            options.onVerification = OnVerification::Stop;
-        else if (value == "wait")
-            options.onVerification = OnVerification::Wait;
-        else
-            return "--on-verification takes stop or wait, not " + EscapeTerminalControls(value);
-    } else if (arg == "--backoff") {
-        const auto range = ParseBackoffRange(value);
-        if (!range) {
-            return "--backoff takes MIN,MAX, two durations such as 90s, 15m or 4h with MIN at most MAX and MAX at "
-                   "most 24h, not " +
-                   EscapeTerminalControls(value);
-        }
-        options.backoff = *range;
-    } else if (arg == "--give-up-after") {
-        const auto seconds = ParseDurationSeconds(value);
-        if (!seconds)
-            return "--give-up-after takes a duration such as 90s, 15m, 4h or 2d, not " + EscapeTerminalControls(value);
-        options.giveUpAfter = *seconds;
-    } else {
-        int n = 0;
-        bool ok = !value.empty() && value.size() <= 4;
-        for (const char c : value) {
-            ok = ok && c >= '0' && c <= '9';
-            n = n * 10 + (c - '0');
-        }
-        if (!ok || n < 1)
-            return "--stop-after-dry takes a whole number of pages from 1 to 9999, not " +
-                   EscapeTerminalControls(value);
-        options.stopAfterDry = n;
-    }
-    return std::string();
+std::vector<CommandOption> KeepingCommandOptions(KeepingOptions& options) {
+    return {
+        {"--state", "FILE",
+         "keep the run's place in FILE (needs -o): started again with\n"
+         "the same FILE, the run goes on at the keyword and page it\n"
+         "was reading, with its de-duplication memory; a keyword\n"
+         "file changed since is refused unless --start is given",
+         [&options](const std::string& value) -> std::optional<std::string> {
+             options.statePath = value;
+             return std::nullopt;
+         }},
+        {"--on-verification", "stop|wait",
+         "at the engine's verification page, stop (exit status 3,\n"
+         "the default) or wait and then ask for the same page once",
+         [&options](const std::string& value) -> std::optional<std::string> {
+             if (value == "stop") {
+                 options.onVerification = OnVerification::Stop;
+             } else if (value == "wait") {
+                 options.onVerification = OnVerification::Wait;
+             } else {
+                 return BadValueMessage("--on-verification", value, "it takes stop or wait");
+             }
+             return std::nullopt;
+         }},
+        {"--backoff", "MIN,MAX",
+         "the waits: first MIN, doubling up to MAX (at most 24h),\n"
+         "each moved by up to 20 % at random (default 15m,4h);\n"
+         "durations such as 90s, 15m, 4h",
+         [&options](const std::string& value) -> std::optional<std::string> {
+             const auto range = ParseBackoffRange(value);
+             if (!range) {
+                 return BadValueMessage("--backoff", value,
+                                        "it takes MIN,MAX, two durations such as 90s, 15m or 4h, MIN at most MAX "
+                                        "and MAX at most 24h");
+             }
+             options.backoff = *range;
+             return std::nullopt;
+         }},
+        {"--give-up-after", "DURATION", "end a row of waits that has lasted this long (exit status 3)",
+         [&options](const std::string& value) -> std::optional<std::string> {
+             const auto seconds = ParseDurationSeconds(value);
+             if (!seconds) {
+                 return BadValueMessage("--give-up-after", value, "it takes a duration such as 90s, 15m, 4h or 2d");
+             }
+             options.giveUpAfter = *seconds;
+             return std::nullopt;
+         }},
+        {"--notify", "COMMAND",
+         "run /bin/sh -c COMMAND (at most 30 s) at a verification\n"
+         "page and when the run goes on after it, with TAVRISK_EVENT\n"
+         "(verification, resumed), TAVRISK_KEYWORD (UTF-8),\n"
+         "TAVRISK_PAGE, TAVRISK_URL and TAVRISK_STATE set",
+         [&options](const std::string& value) -> std::optional<std::string> {
+             options.notify = value;
+             return std::nullopt;
+         }},
+        {"--stop-after-dry", "N", "leave a keyword after N pages in a row with no new number",
+         [&options](const std::string& value) -> std::optional<std::string> {
+             const std::optional<int> pages = ParseWholeNumber(value, 1, 9999);
+             if (!pages) {
+                 return BadNumberMessage("--stop-after-dry", "1 to 9999", value);
+             }
+             options.stopAfterDry = *pages;
+             return std::nullopt;
+         }},
+        {"--status", "FILE",
+         "tell the state of the run kept in FILE (safe while it\n"
+         "runs) and end; with --json as one JSON object",
+         [&options](const std::string& value) -> std::optional<std::string> {
+             options.statusPath = value;
+             return std::nullopt;
+         }},
+        {"--json", "", "--status as JSON",
+         [&options](const std::string& /*value*/) -> std::optional<std::string> {
+             options.json = true;
+             return std::nullopt;
+         }},
+    };
 }
 
 std::string CheckKeepingOptions(const KeepingOptions& options, const std::string& output, bool haveKeywordFile) {
@@ -79,32 +106,6 @@ std::string CheckKeepingOptions(const KeepingOptions& options, const std::string
         return "--state needs -o: the state records how far the numbers in that file go";
     }
     return {};
-}
-
-std::string KeepingUsage() {
-    return "  --state FILE         keep the run's place in FILE (needs -o): started again with\n"
-           "                       the same FILE, the run goes on at the keyword and page it\n"
-           "                       was reading, with its de-duplication memory; a keyword\n"
-           "                       file changed since is refused unless --start is given\n"
-           "  --on-verification stop|wait\n"
-           "                       at the engine's verification page, stop (exit 3, the\n"
-           "                       default) or wait and ask for the same page again\n"
-           "  --backoff MIN,MAX    the waits: first MIN, doubling up to MAX, each moved by up\n"
-           "                       to 20 % at random (default 15m,4h; 90s, 15m, 4h, 2d)\n"
-           "  --give-up-after DURATION\n"
-           "                       end a wait that has lasted this long with exit status 3\n"
-           "  --notify COMMAND     run /bin/sh -c COMMAND (at most 30 s) at a verification\n"
-           "                       page and when the run goes on after it, with\n"
-           "                       TAVRISK_EVENT (verification, resumed), TAVRISK_KEYWORD\n"
-           "                       (UTF-8), TAVRISK_PAGE, TAVRISK_URL and TAVRISK_STATE\n"
-           "  --stop-after-dry N   leave a keyword after N pages in a row with no new number\n"
-           "  --config FILE        (first) take the options from FILE, one key=value a line\n"
-           "                       with the long option names as keys, list= the keyword\n"
-           "                       file and o= the output file; the state is FILE's name\n"
-           "                       with .state for .conf unless state= names one\n"
-           "  --status FILE [--json]\n"
-           "                       tell the state of the run kept in FILE (safe while it\n"
-           "                       runs) and end\n";
 }
 
 int ShowRunStatus(const KeepingOptions& options, std::ostream& out, std::ostream& err) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "harvest/Backoff.h"
+#include "platform/CommandLine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,16 +29,10 @@ struct KeepingOptions {
     int stopAfterDry = 0;                     // --stop-after-dry N; 0: off
 };
 
-// Reads the option at args[i] if it is one of these (a value taken moves i
-// past it). Nothing: not one of them; an empty text: read; otherwise why the
-// option is wrong.
-std::optional<std::string> ParseKeepingOption(const std::vector<std::string>& args, std::size_t& i,
-                                              KeepingOptions& options);
+// The command-line options of these, taking their values into options.
+std::vector<CommandOption> KeepingCommandOptions(KeepingOptions& options);
 // Whether the options fit together once all are read: empty, or why not.
 std::string CheckKeepingOptions(const KeepingOptions& options, const std::string& output, bool haveKeywordFile);
-// The options' lines of the usage text.
-std::string KeepingUsage();
-
 // --status FILE [--json]: the state's report on out. 0, or 1 with the reason
 // on err when there is no state or it cannot be read.
 int ShowRunStatus(const KeepingOptions& options, std::ostream& out, std::ostream& err);

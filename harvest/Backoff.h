@@ -19,12 +19,12 @@ std::string FormatDuration(std::int64_t seconds);
 
 // The bounds of the waits after a verification page.
 struct BackoffRange {
-    std::int64_t MinSeconds = 15 * 60;
-    std::int64_t MaxSeconds = 4 * 60 * 60;
+    std::int64_t MinSeconds = 15LL * 60;
+    std::int64_t MaxSeconds = 4LL * 60 * 60;
     bool operator==(const BackoffRange&) const = default;
 };
 // The longest wait a range may name: one wait is one timer, at most 24 hours.
-inline constexpr std::int64_t kMaxBackoffSeconds = 24 * 60 * 60;
+inline constexpr std::int64_t kMaxBackoffSeconds = 24LL * 60 * 60;
 // "MIN,MAX", each a duration, 0 < MIN <= MAX <= kMaxBackoffSeconds.
 std::optional<BackoffRange> ParseBackoffRange(std::string_view text);
 

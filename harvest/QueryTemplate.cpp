@@ -3,6 +3,8 @@
 #include "harvest/QueryUrl.h"
 #include "platform/Error.h"
 
+#include <utility>
+
 namespace tavrisk {
 
 namespace {
@@ -75,12 +77,22 @@ QueryTemplate::QueryTemplate(std::string_view text) : text_(text) {
     after_ = text.substr(pn + 4);
 }
 
-QueryTemplate QueryTemplate::Parse(std::string_view text) {
+std::optional<QueryTemplate> QueryTemplate::TryParse(std::string_view text, std::string& message) {
     const std::string why = Refusal(text);
     if (!why.empty()) {
-        throw SystemError("Query address template refused, " + why + ": " + std::string(text));
+        message = "Query address template refused, " + why + ": " + std::string(text);
+        return std::nullopt;
     }
     return QueryTemplate(text);
+}
+
+QueryTemplate QueryTemplate::Parse(std::string_view text) {
+    std::string message;
+    std::optional<QueryTemplate> parsed = TryParse(text, message);
+    if (!parsed) {
+        throw SystemError(message);
+    }
+    return std::move(*parsed);
 }
 
 QueryTemplate::KeywordAddress QueryTemplate::ForKeyword(std::string_view keywordLine, std::string_view host) const {

@@ -51,6 +51,14 @@ const std::string& NextPageMarker() {
     return Texts().nextPage;
 }
 
+const std::string& RunStoppingText() {
+    return Texts().stopping;
+}
+
+const std::string& RunFinishedText() {
+    return Texts().finished;
+}
+
 std::vector<std::string> PageTextLines(std::string_view text) {
     return CutPageLines(text.substr(0, text.find('\0')));
 }
@@ -261,6 +269,7 @@ void SearchRun::N3Click() {
     StopRequested = true;
     window_.SetPanelText(kStatusProgress, Texts().stopping);
     window_.SetCommandsEnabled(true, false, true);
+    window_.RunStopping();
 }
 
 namespace {

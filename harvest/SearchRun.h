@@ -53,6 +53,9 @@ public:
     // A run is about to start: the prompt was answered and the result list is
     // emptied next.
     virtual void RunStarting() {}
+    // The Stop command was taken (panel 6 says so): the pending tick
+    // harvests its page, and the run ends as Stopped.
+    virtual void RunStopping() {}
     // The run has ended: its timer is off and its last steps are done (the
     // progress written, panel 6 and the commands set). Halted is told before
     // the error goes on to the guard; Verification before its information
@@ -235,7 +238,9 @@ private:
 };
 
 // Texts of the run (GBK).
-const std::string& NextPageMarker();  // 下一页>
+const std::string& NextPageMarker();   // 下一页>
+const std::string& RunStoppingText();  // panel 6 after the Stop command
+const std::string& RunFinishedText();  // panel 6 at the end of a run
 // Panel 6 at the end of a run that read no page of the search host.
 std::string NoPageOnSearchHostText(const std::string& location);
 // Panel 6 at the end of a run some of whose pages never showed.

@@ -51,8 +51,14 @@ ShellCommandResult RunShellCommand(const std::string& command,
         }
         if (!replaced) entries.emplace_back(entry);
     }
-    for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+    for (const auto& [name, value] : environment) {
+        std::string entry = name;
+        entry += '=';
+        entry += value;
+        entries.push_back(std::move(entry));
+    }
     std::vector<char*> envp;
+    envp.reserve(entries.size() + 1);
     for (std::string& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string shellCommand = command;
@@ -87,7 +93,7 @@ ShellCommandResult RunShellCommand(const std::string& command,
             return result;
         }
         if (MonotonicMs() >= deadline) break;
-        const timespec pause{0, 10 * 1000 * 1000};
+        const timespec pause{0, 10L * 1000 * 1000};
         nanosleep(&pause, nullptr);
     }
     result.TimedOut = true;

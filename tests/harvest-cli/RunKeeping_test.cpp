@@ -197,8 +197,8 @@ TEST_F(RunKeepingTest, BadStartsAreRefusedAndLoseNothing) {
         {{"--state", state, keywords}, "--state needs -o"},
         {{"--json", "--state", state, "-o", output, keywords}, "--json goes with --status"},
         {{"--on-verification", "retry", "-o", output, keywords}, "stop or wait"},
-        {{"--backoff", "4h,15m", keywords}, "--backoff takes MIN,MAX"},
-        {{"--give-up-after", "soon", keywords}, "--give-up-after takes a duration"},
+        {{"--backoff", "4h,15m", keywords}, "it takes MIN,MAX"},
+        {{"--give-up-after", "soon", keywords}, "it takes a duration"},
         {{"--stop-after-dry", "0", keywords}, "--stop-after-dry takes"},
         {{"--status", state, keywords}, "takes no keyword file"},
     };
@@ -239,6 +239,45 @@ TEST_F(RunKeepingTest, BadStartsAreRefusedAndLoseNothing) {
     Harvest status(other, {"--status", other.File("none.state")});
     EXPECT_EQ(status.program.ExitStatus(30000), 1);
     EXPECT_THAT(test::ReadFile(status.err), HasSubstr("no state in"));
+}
+
+TEST(RunKeepingOptions, TakenFromTheCommandLineAndFromAHarvestFile) {
+    HarvestOptions options;
+    std::ostringstream err;
+    ASSERT_EQ(
+        ParseHarvestArguments({"--state", "s.state", "-o", "n.txt", "--on-verification", "wait", "--backoff", "90s,1h",
+                               "--give-up-after", "2d", "--notify", "echo hi", "--stop-after-dry", "3", "k.txt"},
+                              options, err),
+        HarvestArgs::Run)
+        << err.str();
+    EXPECT_EQ(options.keeping.statePath, "s.state");
+    EXPECT_EQ(options.keeping.onVerification, OnVerification::Wait);
+    EXPECT_EQ(options.keeping.backoff, (BackoffRange{90, 3600}));
+    EXPECT_EQ(options.keeping.giveUpAfter, 2 * 86400);
+    EXPECT_EQ(options.keeping.notify, "echo hi");
+    EXPECT_EQ(options.keeping.stopAfterDry, 3);
+    EXPECT_FALSE(options.keeping.startGiven);
+    HarvestOptions status;
+    ASSERT_EQ(ParseHarvestArguments({"--status", "s.state", "--json"}, status, err), HarvestArgs::Run) << err.str();
+    EXPECT_TRUE(status.keeping.json);
+
+    test::TempDir dir;
+    const std::string conf = dir.File("shops.conf");
+    test::WriteFile(conf,
+                    "# a harvest\r\n[harvest]\r\nlist = /k.txt\r\no=/n.txt\r\ninterval=5\r\ndedupe=1\r\ntsv=0\r\n"
+                    "\r\n; waits\r\non-verification=wait\r\nnotify=notify-send \"$TAVRISK_EVENT\"\r\n");
+    const auto args = ExpandHarvestConfig({"--config", conf, "--pages", "3"}, err);
+    ASSERT_TRUE(args.has_value()) << err.str();
+    EXPECT_EQ(*args, (std::vector<std::string>{"-o", "/n.txt", "--interval", "5", "--dedupe", "--on-verification",
+                                               "wait", "--notify", "notify-send \"$TAVRISK_EVENT\"", "--state",
+                                               dir.File("shops.state"), "--pages", "3", "/k.txt"}));
+    // Without --config the arguments stay as they are; a bad line is refused.
+    EXPECT_EQ(ExpandHarvestConfig({"k.txt"}, err), (std::vector<std::string>{"k.txt"}));
+    test::WriteFile(conf, "list=/k.txt\nno equals sign\n");
+    std::ostringstream bad;
+    EXPECT_EQ(ExpandHarvestConfig({"--config", conf}, bad), std::nullopt);
+    EXPECT_THAT(bad.str(), HasSubstr("line 2"));
+    EXPECT_EQ(ExpandHarvestConfig({"--config", dir.File("none.conf")}, bad), std::nullopt);
 }
 
 }  // namespace
