@@ -309,7 +309,7 @@ void HeadlessHarvest::Print(const std::string& text) {
 void HeadlessHarvest::SetPanelText(int panel, const std::string& text) {
     if (panel == kStatusKeyword) {
         err_ << "keyword " << text << " of " << keywords_.Count() << ", page " << run_.PageOffset / kPageStep << ", "
-             << foundCount_ << " numbers found" << std::endl;
+             << TotalFound() << " numbers found" << std::endl;
     }
 }
 

@@ -183,6 +183,9 @@ TEST_F(RunKeepingTest, AWaitedOutVerificationGoesOnAtTheSamePage) {
     EXPECT_EQ(Lines(test::ReadFile(events)),
               (std::vector<std::string>{"verification kw1 3 " + state, "verification kw1 3 " + state,
                                         "resumed kw1 3 " + state}));
+    // The count goes on across the new start after the waits.
+    EXPECT_THAT(test::ReadFile(run.err), HasSubstr("keyword 1 of 3, page 3, 4 numbers found"));
+    EXPECT_THAT(test::ReadFile(run.err), ::testing::Not(HasSubstr("page 3, 0 numbers found")));
     const std::string status = Status(dir, state);
     EXPECT_THAT(status, HasSubstr("verifications: 2, waited "));
     EXPECT_THAT(status, HasSubstr("now: finished\n"));
