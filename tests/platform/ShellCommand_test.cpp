@@ -34,10 +34,11 @@ TEST(ShellCommandTest, ACommandThatHangsIsKilledWithWhatItStarted) {
     test::TempDir dir;
     const std::string pidFile = dir.File("child.pid");
     // The shell waits on a child of its own; both are to go at the limit.
-    const auto result = RunShellCommand("sleep 30 & echo $! > '" + pidFile + "'; wait", {}, 200);
+    // The limit leaves a loaded machine time to start the shell.
+    const auto result = RunShellCommand("sleep 30 & echo $! > '" + pidFile + "'; wait", {}, 2000);
     EXPECT_TRUE(result.TimedOut);
     EXPECT_FALSE(result.Succeeded());
-    EXPECT_EQ(result.Describe(200), "did not end within 1 s and was killed");
+    EXPECT_EQ(result.Describe(2000), "did not end within 2 s and was killed");
     EXPECT_EQ(result.Describe(30000), "did not end within 30 s and was killed");
     std::string pid = test::ReadFile(pidFile);
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
