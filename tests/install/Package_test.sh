@@ -26,7 +26,7 @@ expected=$(
   {
     printf '%s\n' ./usr/bin/tavrisk ./usr/bin/tavrisk-cli ./usr/bin/tavrisk-harvest \
       "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml" \
-      "./usr/share/icons/hicolor/scalable/apps/$id.svg"
+      "./usr/share/icons/hicolor/scalable/apps/$id.svg" ./usr/lib/systemd/user/tavrisk-harvest@.service
     for size in 16 22 24 32 48 64 128 256; do
       echo "./usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
     done
