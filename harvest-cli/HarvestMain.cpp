@@ -4,6 +4,7 @@
 #include "harvest-cli/HarvestOptions.h"
 #include "harvest-cli/HarvestSignals.h"
 #include "harvest-cli/HeadlessHarvest.h"
+#include "harvest-cli/RunKeeping.h"
 #include "qt/Texts.h"
 #include "qt/WebEngineStartup.h"
 #include "qt/WebProfile.h"
@@ -90,13 +91,22 @@ int RunHarvest(const HarvestOptions& options) {
 int HeadlessHarvestMain(int argc, char** argv) {
     IgnoreBrokenPipe();
     HarvestOptions options;
-    switch (ParseHarvestArguments(std::vector<std::string>(argv + 1, argv + argc), options, std::cerr)) {
+    const std::optional<std::vector<std::string>> args =
+        ExpandHarvestConfig(std::vector<std::string>(argv + 1, argv + argc), std::cerr);
+    if (!args) {
+        return StatusCode(ExitStatus::BadArguments);
+    }
+    switch (ParseHarvestArguments(*args, options, std::cerr)) {
         case HarvestArgs::Help:
             return PrintHelp();
         case HarvestArgs::Invalid:
             return StatusCode(ExitStatus::BadArguments);
         case HarvestArgs::Run:
             break;
+    }
+    if (!options.keeping.statusPath.empty()) {
+        // Reads the state only: no web engine, no lock taken.
+        return ShowRunStatus(options.keeping, std::cout, std::cerr);
     }
     PrepareOffscreenWebEngine();
     int qtArgc = 1;

@@ -27,7 +27,7 @@ std::string Status(ExitStatus status) {
 // options.
 CommandLine HarvestCommandLine(HarvestOptions& options) {
     const std::string host(Engine().defaultHost);
-    return CommandLine({
+    std::vector<CommandOption> all({
         {"--host", "HOST",
          "search engine host, optionally with :PORT (default " + host +
              "),\n"
@@ -47,6 +47,7 @@ CommandLine HarvestCommandLine(HarvestOptions& options) {
          "beyond the end of the list (with a message)",
          [&options](const std::string& value) -> std::optional<std::string> {
              options.start = value;
+             options.keeping.startGiven = true;
              return std::nullopt;
          }},
         {"--interval", "SECONDS",
@@ -124,6 +125,17 @@ CommandLine HarvestCommandLine(HarvestOptions& options) {
              return std::nullopt;
          }},
     });
+    std::vector<CommandOption> keeping = KeepingCommandOptions(options.keeping);
+    all.insert(all.end(), std::make_move_iterator(keeping.begin()), std::make_move_iterator(keeping.end()));
+    all.push_back({"--config", "FILE",
+                   "(the first argument) take the options from FILE, one\n"
+                   "key=value a line, the keys the long option names, list=\n"
+                   "the keyword file and o= the output file; the state is\n"
+                   "FILE's name with .state for .conf unless state= names one",
+                   [](const std::string& /*value*/) -> std::optional<std::string> {
+                       return std::string("--config comes first, before any other argument");
+                   }});
+    return CommandLine(std::move(all));
 }
 
 }  // namespace
@@ -140,7 +152,11 @@ std::string HarvestUsage() {
     HarvestOptions options;
     return "Usage: tavrisk-harvest [--host HOST] [--start N] [--interval SECONDS] [--pages N]\n"
            "                       [--dedupe] [--tsv] [-o FILE] [--url-template TEMPLATE] [--private]\n"
+           "                       [--state FILE [--on-verification stop|wait] [--backoff MIN,MAX]\n"
+           "                       [--give-up-after DURATION] [--notify COMMAND]] [--stop-after-dry N]\n"
            "                       KEYWORD_FILE\n"
+           "       tavrisk-harvest --config FILE [OPTION...]\n"
+           "       tavrisk-harvest --status FILE [--json]\n"
            "       tavrisk-harvest [--host HOST] [--url-template TEMPLATE] --check KEYWORD\n"
            "\n"
            "Runs a fax number search over the keywords of KEYWORD_FILE (GBK text, one\n"
@@ -157,7 +173,9 @@ std::string HarvestUsage() {
            "FILE. When standard output is closed (its reader, such as head, has gone),\n"
            "the run ends quietly; the numbers found are in FILE.\n"
            "When the search engine answers with its verification page, the run stops\n"
-           "there and tells the --start value that resumes at the interrupted keyword.\n"
+           "there and tells the --start value that resumes at the interrupted keyword\n"
+           "(with --state, started again it resumes by itself; with --on-verification\n"
+           "wait it waits and asks again).\n"
            "A run none of whose pages could be loaded (host unknown or unreachable)\n"
            "fails; otherwise the last line counts the pages that could not be loaded,\n"
            "and names the pages that never showed by the time they were to be read.\n"
@@ -195,9 +213,13 @@ HarvestArgs ParseHarvestArguments(const std::vector<std::string>& args, HarvestO
             return std::nullopt;
         },
         why);
-    if (result == HarvestArgs::Run && options.checking && haveFile) {
+    const std::string keepingWhy =
+        result == HarvestArgs::Run ? CheckKeepingOptions(options.keeping, options.output, haveFile) : std::string();
+    if (!keepingWhy.empty()) {
+        why = keepingWhy;
+    } else if (result == HarvestArgs::Run && options.checking && haveFile) {
         why = "--check takes a keyword, not a keyword file";
-    } else if (result == HarvestArgs::Run && !haveFile && !options.checking) {
+    } else if (result == HarvestArgs::Run && !haveFile && !options.checking && options.keeping.statusPath.empty()) {
         why = "no keyword file given";
     } else if (result != HarvestArgs::Invalid) {
         return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "harvest-cli/RunKeeping.h"
 #include "platform/CommandLine.h"
 #include "platform/RunOptions.h"
 #include "platform/SearchEngine.h"
@@ -24,6 +25,7 @@ struct HarvestOptions {
     bool checking = false;        // --check: load one keyword's first page and report on it
     std::string checkKeyword;     // its keyword, GBK
     bool privateProfile = false;  // --private: no cookies kept from or for other runs
+    KeepingOptions keeping;       // --state, --on-verification, --status and their kin
 };
 
 using HarvestArgs = CommandLineResult;

@@ -4,6 +4,7 @@
 #include "harvest/PageLines.h"
 #include "harvest/QueryTemplate.h"
 #include "harvest/QueryUrl.h"
+#include "harvest/RunState.h"
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileError.h"
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <ostream>
 
@@ -81,7 +83,7 @@ bool HeadlessHarvest::Start() {
             // After the import: a keyword file that cannot be read leaves no
             // output file behind.
             OpenOutput();
-            if (!exitCode_) {
+            if (!exitCode_ && OpenState()) {
                 run_.N2Click();
             }
         },
@@ -90,9 +92,20 @@ bool HeadlessHarvest::Start() {
 }
 
 void HeadlessHarvest::Stop() {
-    if (!exitCode_) {
-        run_.N3Click();
+    if (exitCode_) {
+        return;
     }
+    if (wait_ && wait_->Waiting()) {
+        // Nothing is loading: the run ends now, its place kept.
+        wait_->Cancel();
+        if (keeper_) {
+            keeper_->Verification(0);
+        }
+        err_ << "tavrisk-harvest: stopped while waiting out the verification page" << std::endl;
+        End(kExitVerification);
+        return;
+    }
+    run_.N3Click();
 }
 
 void HeadlessHarvest::OpenOutput() {
@@ -133,6 +146,13 @@ void HeadlessHarvest::Interrupt() {
         return;
     }
     timer_.SetEnabled(false);
+    if (wait_) {
+        wait_->Cancel();
+    }
+    if (keeper_) {
+        // The state keeps the page in flight, to be asked for again.
+        keeper_->Ended(RunActivity::Stopped);
+    }
     const int index = nextKeywordIndex_ > 0 ? nextKeywordIndex_ - 1 : 0;
     err_ << "tavrisk-harvest: interrupted at ";
     TellPlace(index);
@@ -146,7 +166,7 @@ void HeadlessHarvest::TellPlace(int index) {
         err_ << " (" << UntrustedGbkForTerminal(keywords_.Item(static_cast<std::size_t>(index))) << "), page "
              << run_.PageOffset / Engine().pageStep;
     }
-    err_ << "; " << foundCount_ << " numbers found.\n";
+    err_ << "; " << TotalFound() << " numbers found.\n";
 }
 
 void HeadlessHarvest::HandleSignal(int signal) {
@@ -177,7 +197,7 @@ void HeadlessHarvest::Finished() {
         End(1);
         return;
     }
-    err_ << GbkForTerminal(RunFinishedText()) << ' ' << foundCount_ << " numbers found";
+    err_ << GbkForTerminal(RunFinishedText()) << ' ' << TotalFound() << " numbers found";
     if (failed > 0) {
         err_ << ", " << failed << (failed == 1 ? " page" : " pages") << " could not be loaded";
     }
@@ -187,6 +207,18 @@ void HeadlessHarvest::Finished() {
         for (std::size_t i = 0; i < unread.size(); ++i) {
             err_ << (i == 0 ? " " : "; ") << UntrustedGbkForTerminal(TrimKeywordLine(unread[i].Keyword)) << " page "
                  << unread[i].Offset / Engine().pageStep + 1;
+        }
+    }
+    if (keeper_ || options_.keeping.stopAfterDry > 0) {
+        // What a new number cost in requests: the engine's patience is the
+        // harvest's limit.
+        const std::int64_t requests = Requests();
+        err_ << "; " << requests << " requests";
+        if (TotalFound() > 0) {
+            char perNumber[32];
+            std::snprintf(perNumber, sizeof perNumber, "%.2f",
+                          static_cast<double>(requests) / static_cast<double>(TotalFound()));
+            err_ << ", " << perNumber << " per new number";
         }
     }
     err_ << std::endl;
@@ -220,11 +252,13 @@ void HeadlessHarvest::End(int exitCode) {
 
 void HeadlessHarvest::BeginResults() {
     inBatch_ = true;
+    pageNumbers_ = 0;
 }
 
 void HeadlessHarvest::AppendResult(const std::string& number, const NumberSource& source) {
     fileBatch_ += number;
     fileBatch_ += "\r\n";
+    ++pageNumbers_;
     if (options_.tsv) {
         NumberSource found = source;
         found.foundAt = std::time(nullptr);
@@ -241,6 +275,7 @@ void HeadlessHarvest::AppendResult(const std::string& number, const NumberSource
 void HeadlessHarvest::EndResults() {
     inBatch_ = false;
     WriteBatch();
+    PageWritten();
 }
 
 void HeadlessHarvest::WriteBatch() {
@@ -275,7 +310,7 @@ void HeadlessHarvest::Print(const std::string& text) {
 void HeadlessHarvest::SetPanelText(int panel, const std::string& text) {
     if (panel == kStatusKeyword) {
         err_ << "keyword " << text << " of " << keywords_.Count() << ", page " << run_.PageOffset / Engine().pageStep
-             << ", " << foundCount_ << " numbers found" << std::endl;
+             << ", " << TotalFound() << " numbers found" << std::endl;
     }
 }
 
@@ -287,18 +322,38 @@ void HeadlessHarvest::RunEnded(RunEnd reason) {
     switch (reason) {
         case RunEnd::Finished:
         case RunEnd::Stopped:
+            if (keeper_) {
+                const RunState& state = keeper_->State();
+                keeper_->Ended(state.KeywordIndex >= state.KeywordCount ? RunActivity::Finished : RunActivity::Stopped);
+            }
             Finished();
             return;
         case RunEnd::Verification: {
+            if (options_.keeping.onVerification == OnVerification::Wait) {
+                WaitOutVerification();
+                return;
+            }
+            if (keeper_) {
+                keeper_->Verification(0);
+            }
             // The run has stepped back to the interrupted keyword.
             const int index = nextKeywordIndex_;
             err_ << "tavrisk-harvest: the search engine asked for verification at ";
             TellPlace(index);
-            err_ << "Complete the verification in a browser, then resume with --start " << index << std::endl;
+            if (keeper_) {
+                err_ << "Complete the verification in a browser, then start the same command again: it resumes "
+                        "at this page"
+                     << std::endl;
+            } else {
+                err_ << "Complete the verification in a browser, then resume with --start " << index << std::endl;
+            }
             End(kExitVerification);
             return;
         }
         case RunEnd::Halted:
+            if (keeper_) {
+                keeper_->Ended(RunActivity::Stopped);
+            }
             // An error in a tick is reported by Tick once it arrives there;
             // a run whose first request failed has nothing more to tell.
             End(1);
@@ -309,7 +364,7 @@ void HeadlessHarvest::RunEnded(RunEnd reason) {
 void HeadlessHarvest::SetCommandsEnabled(bool /*search*/, bool /*stop*/, bool /*import*/) {}
 
 void HeadlessHarvest::InformationBox(const std::string& text) {
-    if (exitCode_) {
+    if (exitCode_ || (wait_ && wait_->Waiting())) {
         return;  // the verification message: already told on standard error
     }
     err_ << GbkForTerminal(text) << std::endl;

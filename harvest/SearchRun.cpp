@@ -108,7 +108,7 @@ void SearchRun::N2Click() {
     window_.RunStarting();
     window_.ClearResults();
     StartKeyword();
-    PageOffset = 0;
+    PageOffset = std::exchange(FirstPageOffset, 0);
     StopRequested = false;
     MorePages = true;
     fields_.FoundCount = 0;

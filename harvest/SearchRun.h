@@ -169,6 +169,9 @@ public:
 
     // Run fields owned here.
     int PageOffset = 0;  // pn of the next page to request
+    // pn of the first page the next start requests of its keyword (a run
+    // resumed in the middle of one); back to 0 once taken.
+    int FirstPageOffset = 0;
     std::string QueryBase;
     std::string QueryTail;  // what follows the offset in a page's address
     std::string CurrentUrl;

@@ -29,7 +29,7 @@ TAVRISK_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei qt6-translations-l10n
   xvfb xauth
-  desktop-file-utils appstream dpkg-dev file x11-utils lintian
+  desktop-file-utils appstream dpkg-dev file x11-utils lintian systemd
 )
 # scripts/lint's tools; scripts/fuzz's compiler and its libFuzzer runtime;
 # scripts/test-debian13's root maker.

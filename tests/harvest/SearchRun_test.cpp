@@ -434,6 +434,23 @@ TEST_F(SearchRunTest, PagesPerKeywordFollowTheMarkerAndTheLimit) {
     }
 }
 
+// A run resumed in the middle of a keyword asks for that page first, pages on
+// to the limit, and the start after it begins at the first page again.
+TEST_F(SearchRunTest, AFirstPageOffsetStartsTheKeywordThereOnce) {
+    SetKeywords(2);
+    window.pages = 3;
+    nextPage = [](const std::string&) { return true; };
+    run.FirstPageOffset = 10;
+    Search("1");
+    clock.Advance(8000 + 5000 * 10);
+    EXPECT_EQ(view.requested, (std::vector<std::string>{Url("K2", 10), Url("K2", 20)}));
+    EXPECT_EQ(run.FirstPageOffset, 0);
+    view.requested.clear();
+    Search("1");
+    clock.Advance(8000 + 5000 * 10);
+    EXPECT_EQ(view.requested, (std::vector<std::string>{Url("K2", 0), Url("K2", 10), Url("K2", 20)}));
+}
+
 TEST_F(SearchRunTest, TheLargestLimitGivesSeventySixPages) {
     SetKeywords(1);
     Search("0");

@@ -30,7 +30,8 @@ expected=$(
       "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
       ./usr/share/doc/tavrisk/copyright ./usr/share/doc/tavrisk/changelog.gz \
       ./usr/share/man/man1/tavrisk.1.gz ./usr/share/man/man1/tavrisk-cli.1.gz \
-      ./usr/share/man/man1/tavrisk-harvest.1.gz
+      ./usr/share/man/man1/tavrisk-harvest.1.gz \
+      ./usr/lib/systemd/user/tavrisk-harvest@.service
     for size in 16 22 24 32 48 64 128 256; do
       echo "./usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
     done

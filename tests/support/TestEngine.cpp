@@ -256,6 +256,11 @@ void TestEngine::RequireVerificationAfter(std::size_t answered) {
     verifyAfter_ = answered;
 }
 
+void TestEngine::LiftVerificationAfter(std::size_t requests) {
+    const std::lock_guard lock(mutex_);
+    verifyUntil_ = requests;
+}
+
 std::string TestEngine::Host() const {
     return "127.0.0.1:" + std::to_string(port_);
 }
@@ -567,7 +572,7 @@ void TestEngine::Answer(int connection) {
         VerificationForm verification = VerificationForm::Redirect;
         {
             const std::lock_guard lock(mutex_);
-            verify = requests_.size() >= verifyAfter_;
+            verify = requests_.size() >= verifyAfter_ && requests_.size() < verifyUntil_;
             verification = verificationForm_;
             requests_.push_back(target);
             const auto it = badAnswers_.find(DecodeQueryValue(QueryParameter(target, "word")));

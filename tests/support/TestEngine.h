@@ -85,6 +85,9 @@ public:
     // verification: every /baidu request is redirected to /wappass/captcha,
     // which shows the verification page ("百度安全验证").
     void RequireVerificationAfter(std::size_t answered);
+    // From the request after the first `requests` ones on, the engine answers
+    // with results again (a verification that was completed).
+    void LiftVerificationAfter(std::size_t requests);
 
     // How the result pages of one word are written. Plain is the page above;
     // the others copy what the engine has written over the years, with the
@@ -168,6 +171,7 @@ private:
     std::size_t resourceRequests_ = 0;
     std::vector<int> stalled_;  // connections of Stall answers, held open until the end
     std::size_t verifyAfter_ = SIZE_MAX;
+    std::size_t verifyUntil_ = SIZE_MAX;
     std::size_t elsewhereRequests_ = 0;
     int listener_ = -1;
     int port_ = 0;

@@ -1,13 +1,16 @@
-// tavrisk-test-engine [--form FORM] [--verify-form FORM] [--nojs ANSWER] KEYWORD_FILE [PAGES [VERIFY_AFTER]]:
+// tavrisk-test-engine [--form FORM] [--verify-form FORM] [--nojs ANSWER]
+//                     KEYWORD_FILE [PAGES [VERIFY_AFTER [VERIFY_UNTIL]]]:
 // the local test engine as a program, for trying tavrisk-harvest and for the
 // soak script. --form writes the result pages as plain, 2019, 2020, 2026 or
 // 2026-fresh; --verify-form answers verification as redirect, page or puzzle;
 // --nojs answers the pages' no-script address with the page, 404 or nothing.
 // Every line of the keyword file (GBK, trimmed) becomes a keyword with PAGES
 // result pages (default 76). With VERIFY_AFTER, the requests after the first
-// VERIFY_AFTER get the engine's verification page. Prints its host "127.0.0.1:PORT" and serves until SIGINT or
-// SIGTERM, then prints how many pages it served and how many requests came
-// for the no-script address.
+// VERIFY_AFTER get the engine's verification page, up to the first
+// VERIFY_UNTIL requests (after which it answers with results again). Prints
+// its host "127.0.0.1:PORT" and serves until SIGINT or SIGTERM, then prints
+// how many pages it served and how many requests came for the no-script
+// address.
 #include "platform/StringList.h"
 #include "tests/support/TestEngine.h"
 
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string usage =
         "Usage: tavrisk-test-engine [--form plain|2019|2020|2026|2026-fresh] "
-        "[--verify-form redirect|page|puzzle] [--nojs page|404|none] KEYWORD_FILE [PAGES [VERIFY_AFTER]]\n";
+        "[--verify-form redirect|page|puzzle] [--nojs page|404|none] KEYWORD_FILE [PAGES [VERIFY_AFTER [VERIFY_UNTIL]]]\n";
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << usage;
         return 0;
@@ -77,12 +80,13 @@ int main(int argc, char** argv) {
         }
         args.erase(args.begin(), args.begin() + 2);
     }
-    if (args.empty() || args.size() > 3) {
+    if (args.empty() || args.size() > 4) {
         std::cerr << usage;
         return 2;
     }
     const int pages = args.size() >= 2 ? std::atoi(args[1].c_str()) : 76;
-    const long verifyAfter = args.size() == 3 ? std::atol(args[2].c_str()) : -1;
+    const long verifyAfter = args.size() >= 3 ? std::atol(args[2].c_str()) : -1;
+    const long verifyUntil = args.size() == 4 ? std::atol(args[3].c_str()) : -1;
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -100,6 +104,9 @@ int main(int argc, char** argv) {
         engine.SetNoScriptAnswer(noScriptAnswer);
         if (verifyAfter >= 0) {
             engine.RequireVerificationAfter(static_cast<std::size_t>(verifyAfter));
+        }
+        if (verifyUntil >= 0) {
+            engine.LiftVerificationAfter(static_cast<std::size_t>(verifyUntil));
         }
         std::cout << engine.Host() << std::endl;
         int received = 0;
