@@ -53,7 +53,7 @@ void StartOrResume(benchmark::State& state, bool resume) {
             tavrisk::RunKeeper first(statePath, Now);
             first.Open(tavrisk::IdentifyList(list), 1'000'000, output, 76, true, std::nullopt,
                        [](std::int64_t) { return std::string("kw"); });
-            first.PageDone(654'321, "product phrase 654321 fax", 30, 0, {"021-12345678"}, 1, 0);
+            first.PageDone(654'321, "product phrase 654321 fax", 30, 0, 0, {"021-12345678"}, 1, 0);
         }
         state.ResumeTiming();
         tavrisk::StringList keywords;
@@ -107,7 +107,7 @@ void BM_TenThousandPagesMemory(benchmark::State& state) {
         getrusage(RUSAGE_SELF, &before);
         for (int page = 0; page < 10'000; ++page) {
             now += 5;
-            keeper.PageDone(0, "a", page * 10, 0, {}, 0, 0);
+            keeper.PageDone(0, "a", page * 10, 0, 0, {}, 0, 0);
         }
         rusage after{};
         getrusage(RUSAGE_SELF, &after);

@@ -79,6 +79,7 @@ bool HeadlessHarvest::OpenState() {
     failedBefore_ = place.Resumed ? state.FailedLoads : 0;
     options_.start = std::to_string(place.KeywordIndex);
     run_.FirstPageOffset = place.PageOffset;
+    dryPages_ = place.Resumed ? state.DryPages : 0;
     if (place.Resumed) {
         err_ << "tavrisk-harvest: resuming the run kept in " << options_.keeping.statePath << " at keyword "
              << place.KeywordIndex + 1 << " of " << keywords_.Count() << ", page "
@@ -105,12 +106,13 @@ std::int64_t HeadlessHarvest::Requests() const {
 
 void HeadlessHarvest::PageWritten() {
     const int current = nextKeywordIndex_ - 1;
+    // A keyword's first page starts the count; a page asked for again after
+    // a wait, or at a resume from the state, goes on with it.
+    if (run_.PageOffset == Engine().pageStep) {
+        dryPages_ = 0;
+    }
+    dryPages_ = pageNumbers_ == 0 ? dryPages_ + 1 : 0;
     if (options_.keeping.stopAfterDry > 0) {
-        if (run_.CurrentKeyword != dryKeyword_ || run_.PageOffset == Engine().pageStep) {
-            dryKeyword_ = run_.CurrentKeyword;
-            dryPages_ = 0;
-        }
-        dryPages_ = pageNumbers_ == 0 ? dryPages_ + 1 : 0;
         if (dryPages_ >= options_.keeping.stopAfterDry && run_.MorePages) {
             // The keyword's later pages are not asked for.
             run_.MorePages = false;
@@ -143,8 +145,9 @@ void HeadlessHarvest::PageWritten() {
     if (fstat(output_.Descriptor(), &output) != 0) {
         ThrowStreamWriteError();
     }
-    keeper_->PageDone(nextIndex, nextKeyword, more ? run_.PageOffset : 0, static_cast<std::uint64_t>(output.st_size),
-                      newSeen, TotalFound(), failedBefore_ + view_.LoadsFailed());
+    keeper_->PageDone(nextIndex, nextKeyword, more ? run_.PageOffset : 0, dryPages_,
+                      static_cast<std::uint64_t>(output.st_size), newSeen, TotalFound(),
+                      failedBefore_ + view_.LoadsFailed());
 }
 
 void HeadlessHarvest::WaitOutVerification() {

@@ -93,7 +93,7 @@ RunKeeper::Place RunKeeper::Open(const ListIdentity& list, std::int64_t keywordC
     return place;
 }
 
-void RunKeeper::PageDone(std::int64_t nextIndex, const std::string& nextKeyword, int nextOffset,
+void RunKeeper::PageDone(std::int64_t nextIndex, const std::string& nextKeyword, int nextOffset, int dryPages,
                          std::uint64_t outputLength, const std::vector<std::string>& newSeen, std::int64_t found,
                          std::int64_t failedLoads) {
     const std::int64_t now = now_();
@@ -102,6 +102,7 @@ void RunKeeper::PageDone(std::int64_t nextIndex, const std::string& nextKeyword,
     state_.KeywordIndex = nextIndex;
     state_.Keyword = nextKeyword;
     state_.PageOffset = nextOffset;
+    state_.DryPages = nextOffset > 0 ? dryPages : 0;
     state_.OutputLength = outputLength;
     if (state_.Dedupe) state_.Seen.insert(state_.Seen.end(), newSeen.begin(), newSeen.end());
     state_.FoundCount = found;

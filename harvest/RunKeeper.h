@@ -51,9 +51,11 @@ public:
 
     // A page was read and its numbers are in the output file (now
     // outputLength bytes long); the run goes on at the keyword and page
-    // given (the keyword's text, GBK).
-    void PageDone(std::int64_t nextIndex, const std::string& nextKeyword, int nextOffset, std::uint64_t outputLength,
-                  const std::vector<std::string>& newSeen, std::int64_t found, std::int64_t failedLoads);
+    // given (the keyword's text, GBK), after dryPages pages of that keyword
+    // in a row that gave no new number.
+    void PageDone(std::int64_t nextIndex, const std::string& nextKeyword, int nextOffset, int dryPages,
+                  std::uint64_t outputLength, const std::vector<std::string>& newSeen, std::int64_t found,
+                  std::int64_t failedLoads);
     // The engine's verification page came at the place recorded last; the
     // run waits until `until` (0: it stops).
     void Verification(std::int64_t until);

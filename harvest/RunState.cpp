@@ -164,6 +164,7 @@ std::string SerializeRunState(const RunState& s) {
     field("keyword", s.Keyword);
     number("page-offset", s.PageOffset);
     number("page-limit", s.PageLimit);
+    number("dry-pages", s.DryPages);
     field("output", s.Output);
     number("output-length", s.OutputLength);
     number("found", s.FoundCount);
@@ -244,6 +245,8 @@ RunState ParseRunState(std::string_view text, const std::string& path) {
             ok = ToInt(value, s.PageOffset);
         else if (name == "page-limit")
             ok = ToInt(value, s.PageLimit);
+        else if (name == "dry-pages")
+            ok = ToInt(value, s.DryPages);
         else if (name == "output")
             s.Output = value;
         else if (name == "output-length")

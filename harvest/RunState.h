@@ -38,6 +38,7 @@ struct RunState {
     std::int64_t KeywordIndex = 0;   // 0-based, of the keyword being read
     std::string Keyword;             // its text, GBK
     int PageOffset = 0;              // pn of the page to request next
+    int DryPages = 0;                // pages in a row of that keyword that gave no new number
     int PageLimit = 0;               // pages per keyword of the run
     std::string Output;              // the -o file
     std::uint64_t OutputLength = 0;  // -o's length before the page to request next

@@ -191,6 +191,41 @@ TEST_F(RunKeepingTest, AWaitedOutVerificationGoesOnAtTheSamePage) {
     EXPECT_THAT(status, HasSubstr("now: finished\n"));
 }
 
+// A keyword searched twice gives no new number the second time: with
+// --stop-after-dry 2 its paging ends after two pages, counted across a stop
+// at the verification page and the resume from the state.
+TEST_F(RunKeepingTest, ADryKeywordIsLeftAfterNPagesCountedAcrossAResume) {
+    test::WriteFile(keywords, "kw1\r\nkw1\r\nkw2\r\n");
+    constexpr int kShortPages = 6;
+    // kw1's six pages, the repeated kw1's first page, then verification.
+    engine.RequireVerificationAfter(kShortPages + 1);
+    const std::vector<std::string> args = Args({"--pages", std::to_string(kShortPages), "--stop-after-dry", "2"});
+    Harvest stopped(dir, args);
+    EXPECT_EQ(stopped.program.ExitStatus(120000), 3) << test::ReadFile(stopped.err);
+    engine.LiftVerificationAfter(engine.Requests().size());
+    Harvest resumed(dir, args);
+    EXPECT_EQ(resumed.program.ExitStatus(120000), 0) << test::ReadFile(resumed.err);
+
+    const std::vector<std::string> requests = engine.Requests();
+    // The repeated kw1: its first page, the verification, its second page
+    // again; no third page.
+    ASSERT_EQ(requests.size(), static_cast<std::size_t>(kShortPages + 3 + kShortPages)) << test::ReadFile(resumed.err);
+    EXPECT_EQ(requests[kShortPages], requests[0]);
+    EXPECT_EQ(requests[kShortPages + 1], requests[1]);
+    EXPECT_EQ(requests[kShortPages + 2], requests[1]);
+    EXPECT_THAT(test::ReadFile(resumed.err), HasSubstr("2 pages in a row without a new number"));
+    std::vector<std::string> expected;
+    for (const int k : {1, 2}) {
+        for (int page = 0; page < kShortPages; ++page) {
+            for (const std::string& n : TestEngine::NumbersOn(k, page * 10)) expected.push_back(n);
+        }
+    }
+    EXPECT_EQ(Lines(test::ReadFile(output)), expected);
+    // 15 requests (the verification page among them) for 24 new numbers.
+    EXPECT_THAT(test::ReadFile(resumed.err), HasSubstr("; 15 requests, 0.62 per new number"));
+    EXPECT_THAT(Status(dir, state), HasSubstr("requests: 15 (0.62 per new number)"));
+}
+
 TEST_F(RunKeepingTest, BadStartsAreRefusedAndLoseNothing) {
     struct Case {
         std::vector<std::string> args;

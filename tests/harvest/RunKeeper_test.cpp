@@ -39,7 +39,7 @@ TEST_F(RunKeeperTest, AResumeGoesOnAtThePageInFlightWithoutItsUnrecordedNumbers)
         EXPECT_EQ(place.KeywordIndex, 0);
         // Page 1 of alpha read: its numbers in the file, then recorded.
         test::WriteFile(output_, ReadFile(output_) + "021-11111111\r\n");
-        keeper.PageDone(0, "alpha", 10, ReadFile(output_).size(), {"021-11111111"}, 1, 0);
+        keeper.PageDone(0, "alpha", 10, 0, ReadFile(output_).size(), {"021-11111111"}, 1, 0);
         // Page 2's numbers reach the file; the run is killed before the record.
         test::WriteFile(output_, ReadFile(output_) + "021-22222222\r\n");
     }
@@ -76,7 +76,7 @@ TEST_F(RunKeeperTest, AChangedListIsRefusedUnlessTheStartIsGiven) {
     {
         RunKeeper keeper(state_, clock_);
         Open(keeper);
-        keeper.PageDone(1, "beta", 20, ReadFile(output_).size(), {}, 0, 0);
+        keeper.PageDone(1, "beta", 20, 0, ReadFile(output_).size(), {}, 0, 0);
     }
     WriteFile(list_, "alpha\r\nbetA\r\ngamma\r\n");  // same size, one byte changed
     {

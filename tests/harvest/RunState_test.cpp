@@ -24,6 +24,7 @@ RunState SampleState(int seen) {
     s.KeywordIndex = 17;
     s.Keyword = test::G("上海 传真%\x01\t末");
     s.PageOffset = 30;
+    s.DryPages = 2;
     s.PageLimit = 76;
     s.Output = "/tmp/out.txt";
     s.OutputLength = 98765;
