@@ -8,6 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -209,12 +212,13 @@ bool ShowsResults(int number, int pages, int pn) {
 // "nothing found" line.
 template <typename Shown>
 std::string ResultEntries(int number, int pages, int pn, const char* divClass, Shown shown,
-                          const std::string& nothingFound) {
+                          const std::string& nothingFound, bool diminishing) {
     if (!ShowsResults(number, pages, pn)) {
         return nothingFound;
     }
     std::string html;
-    const std::vector<std::string> numbers = TestEngine::NumbersOn(number, pn);
+    const std::vector<std::string> numbers =
+        diminishing ? TestEngine::DiminishingNumbersOn(number, pn) : TestEngine::NumbersOn(number, pn);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         html += "<div class=\"" + std::string(divClass) + "\">" + ToGbk("<h3>公司 ") + std::to_string(i + 1) +
                 ToGbk("</h3><p>地址：杭州市 电话：0571-12345678 传真：") + shown(i, numbers[i]) + "</p></div>";
@@ -278,6 +282,49 @@ std::vector<std::string> TestEngine::NumbersOn(int keywordNumber, int pn) {
         numbers.emplace_back(text);
     }
     return numbers;
+}
+
+namespace {
+
+// A well-mixed 32-bit value of a page slot, for the diminishing yield.
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    std::uint32_t h = a * 0x9E3779B1U ^ b * 0x85EBCA77U ^ c * 0xC2B2AE3DU;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6DU;
+    h ^= h >> 12;
+    h *= 0x297A2D39U;
+    h ^= h >> 15;
+    return h;
+}
+
+}  // namespace
+
+namespace {
+
+// The number that slot (1 or 2) of the page at depth shows for the keyword,
+// in the diminishing yield: new with a chance that falls with the depth,
+// else what the keyword's own earlier page showed in some slot.
+std::string DiminishingSlot(int keywordNumber, int depth, int slot) {
+    const std::uint32_t h = Mix(static_cast<std::uint32_t>(keywordNumber), static_cast<std::uint32_t>(depth),
+                                static_cast<std::uint32_t>(slot));
+    const double freshChance = std::max(0.05, 0.9 * std::pow(0.85, depth));
+    if (depth > 0 && static_cast<double>(h % 1000) >= freshChance * 1000) {
+        return DiminishingSlot(keywordNumber, static_cast<int>((h >> 10) % static_cast<std::uint32_t>(depth)),
+                               1 + static_cast<int>((h >> 20) % 2));
+    }
+    const int group = (keywordNumber - 1) / 4 % 1000;
+    // The group's own result, which its other labels find too, or this
+    // label's.
+    const int owner = (h >> 10) % 100 < 60 ? 0 : (keywordNumber - 1) % 4;
+    char text[32];
+    std::snprintf(text, sizeof text, "0571-%03d%02d%d%d", group, depth % 100, slot, owner);
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> TestEngine::DiminishingNumbersOn(int keywordNumber, int pn) {
+    return {DiminishingSlot(keywordNumber, pn / 10, 1), DiminishingSlot(keywordNumber, pn / 10, 2)};
 }
 
 void TestEngine::AnswerBadly(const std::string& word, BadAnswer how) {
@@ -346,7 +393,8 @@ std::string TestEngine::FormPage(const std::string& target, const std::string& w
     html += ResultEntries(
         number, pages, pn, "result c-container", [](std::size_t /*i*/, const std::string& fax) { return fax; },
         ToGbk("<div class=\"nors\"><p>很抱歉，没有找到与<span style=\"font-family:宋体\">“</span><em>") + word +
-            ToGbk("</em><span style=\"font-family:宋体\">”</span>相关的网页。</p></div>"));
+            ToGbk("</em><span style=\"font-family:宋体\">”</span>相关的网页。</p></div>"),
+        diminishing_);
     if (ShowsResults(number, pages, pn)) {
         html += "<img class=\"c-img\" src=\"" + resources + "/it/u=2614735406,3254620541&amp;fm=26\" alt=\"\">";
         html += ToGbk("</div><div id=\"rs\">相关搜索 ") + word + "</div>";
@@ -433,7 +481,7 @@ std::string TestEngine::ResultPage(const std::string& target, bool withRefresh) 
         page += ResultEntries(
             keyword.number, keyword.pages, pn, "result",
             [](std::size_t i, const std::string& fax) { return i == 0 ? fax : "+86-" + fax.substr(1); },
-            ToGbk("<p>抱歉，没有找到与您的查询相关的网页。</p>"));
+            ToGbk("<p>抱歉，没有找到与您的查询相关的网页。</p>"), diminishing_);
         if (ShowsResults(keyword.number, keyword.pages, pn)) {
             page += "<p id=\"pages\">";
             if (shown > 0) {

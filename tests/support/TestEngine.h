@@ -138,6 +138,16 @@ public:
     // The fax numbers that the page of the n-th registered keyword (1-based)
     // at offset pn shows, in page order.
     static std::vector<std::string> NumbersOn(int keywordNumber, int pn);
+    // The same with the yield of a real harvest's list (SetDiminishingYield):
+    // the keywords come in groups of four (one product phrase with four fax
+    // labels), and a result is new to its keyword with a chance that falls
+    // with the page's depth (all on the first page, then 90 % times 0.85 a
+    // page, at least 5 %), else it repeats one of the keyword's earlier
+    // pages; a new result is the group's own in 60 % of cases, so that the
+    // other labels find it too.
+    static std::vector<std::string> DiminishingNumbersOn(int keywordNumber, int pn);
+    // Pages show DiminishingNumbersOn instead of NumbersOn.
+    void SetDiminishingYield(bool on) { diminishing_ = on; }
     // The page body for a request target (also used without a server).
     [[nodiscard]] std::string PageFor(const std::string& target) const;
 
@@ -178,6 +188,7 @@ private:
     int resourceListener_ = -1;
     int resourcePort_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> diminishing_{false};
     std::thread thread_;
     std::thread resourceThread_;
 };

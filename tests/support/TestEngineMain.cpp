@@ -1,9 +1,11 @@
 // tavrisk-test-engine [--form FORM] [--verify-form FORM] [--nojs ANSWER]
-//                     KEYWORD_FILE [PAGES [VERIFY_AFTER [VERIFY_UNTIL]]]:
+//                     [--yield fresh|diminishing] KEYWORD_FILE [PAGES [VERIFY_AFTER [VERIFY_UNTIL]]]:
 // the local test engine as a program, for trying tavrisk-harvest and for the
 // soak script. --form writes the result pages as plain, 2019, 2020, 2026 or
 // 2026-fresh; --verify-form answers verification as redirect, page or puzzle;
-// --nojs answers the pages' no-script address with the page, 404 or nothing.
+// --nojs answers the pages' no-script address with the page, 404 or nothing;
+// --yield diminishing gives the pages numbers that repeat more the deeper the
+// page, as a real list's do (TestEngine::DiminishingNumbersOn).
 // Every line of the keyword file (GBK, trimmed) becomes a keyword with PAGES
 // result pages (default 76). With VERIFY_AFTER, the requests after the first
 // VERIFY_AFTER get the engine's verification page, up to the first
@@ -62,13 +64,18 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string usage =
         "Usage: tavrisk-test-engine [--form plain|2019|2020|2026|2026-fresh] "
-        "[--verify-form redirect|page|puzzle] [--nojs page|404|none] KEYWORD_FILE [PAGES [VERIFY_AFTER [VERIFY_UNTIL]]]\n";
+        "[--verify-form redirect|page|puzzle] [--nojs page|404|none] [--yield fresh|diminishing] KEYWORD_FILE [PAGES "
+        "[VERIFY_AFTER [VERIFY_UNTIL]]]\n";
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << usage;
         return 0;
     }
-    while (args.size() >= 2 && (args[0] == "--form" || args[0] == "--verify-form" || args[0] == "--nojs")) {
-        if (args[0] == "--form" && forms.count(args[1]) != 0) {
+    bool diminishing = false;
+    while (args.size() >= 2 &&
+           (args[0] == "--form" || args[0] == "--verify-form" || args[0] == "--nojs" || args[0] == "--yield")) {
+        if (args[0] == "--yield" && (args[1] == "fresh" || args[1] == "diminishing")) {
+            diminishing = args[1] == "diminishing";
+        } else if (args[0] == "--form" && forms.count(args[1]) != 0) {
             form = forms.at(args[1]);
         } else if (args[0] == "--nojs" && noScript.count(args[1]) != 0) {
             noScriptAnswer = noScript.at(args[1]);
@@ -102,6 +109,7 @@ int main(int argc, char** argv) {
         }
         engine.SetVerificationForm(verification);
         engine.SetNoScriptAnswer(noScriptAnswer);
+        engine.SetDiminishingYield(diminishing);
         if (verifyAfter >= 0) {
             engine.RequireVerificationAfter(static_cast<std::size_t>(verifyAfter));
         }
