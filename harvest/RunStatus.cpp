@@ -64,7 +64,10 @@ RunStatusReport MakeRunStatus(const RunState& state, const std::string& stateFil
         activity = RunActivity::Stopped;
     r.Activity = RunActivityName(activity);
     r.WaitUntil = activity == RunActivity::Waiting ? state.WaitUntil : 0;
-    r.PagesPerHour = state.PagesInLastHour(now);
+    // A run younger than an hour is paced over its own time: its first
+    // minutes would otherwise read as a pace of a few pages an hour.
+    r.PaceSeconds = std::clamp<std::int64_t>(now - state.StartedAt, 1, 3600);
+    r.PagesPerHour = state.PagesInLastHour(now) * 3600 / r.PaceSeconds;
     if (activity == RunActivity::Reading || activity == RunActivity::Waiting) {
         // Pages still to read: those of the keywords left, at the pages a
         // keyword took so far (the page limit before the first is done).
@@ -108,7 +111,8 @@ std::string FormatRunStatusText(const RunStatusReport& r) {
     if (r.Activity == "waiting") now = "waiting until " + LocalTime(r.WaitUntil, "%H:%M");
     if (!r.Live && r.Activity == "stopped") now += " (no run holds the state)";
     line("now", now);
-    line("pace", std::to_string(r.PagesPerHour) + " pages per hour over the last hour");
+    line("pace", std::to_string(r.PagesPerHour) + " pages per hour over the last " +
+                     (r.PaceSeconds >= 3600 ? std::string("hour") : FormatDuration(r.PaceSeconds)));
     line("expected end", r.ExpectedEnd > 0 ? LocalTime(r.ExpectedEnd, "%Y-%m-%d %H:%M") : "-");
     return text;
 }
@@ -141,6 +145,7 @@ std::string FormatRunStatusJson(const RunStatusReport& r) {
     number("wait_until", r.WaitUntil);
     time("wait_until_local", r.WaitUntil);
     number("pages_per_hour", r.PagesPerHour);
+    number("pace_seconds", r.PaceSeconds);
     number("expected_end", r.ExpectedEnd);
     time("expected_end_local", r.ExpectedEnd);
     number("updated", r.UpdatedAt);

@@ -24,7 +24,8 @@ struct RunStatusReport {
     bool Live = false;              // a run holds the state's lock now
     std::string Activity;           // reading, waiting, stopped, finished
     std::int64_t WaitUntil = 0;     // seconds since the epoch, while waiting
-    std::int64_t PagesPerHour = 0;  // over the last hour
+    std::int64_t PagesPerHour = 0;  // over the last hour, or the run's time when shorter
+    std::int64_t PaceSeconds = 0;   // the time that pace was taken over (at most an hour)
     std::int64_t ExpectedEnd = 0;   // seconds since the epoch; 0 when it cannot be told
     std::int64_t UpdatedAt = 0;
 };

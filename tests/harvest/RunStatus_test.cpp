@@ -91,6 +91,17 @@ TEST_F(RunStatusTest, EachStateOfARunReads) {
     EXPECT_NE(done.find("now: finished\n"), std::string::npos) << done;
     EXPECT_NE(done.find("expected end: -\n"), std::string::npos) << done;
 
+    // A run started ten minutes ago with 60 pages read goes at 360 an hour,
+    // not at 60.
+    RunState young = reading;
+    young.StartedAt = kNow - 600;
+    young.RecentPages.assign(60, kNow - 300);
+    const RunStatusReport youngReport = MakeRunStatus(young, "/s/run.state", true, kNow);
+    EXPECT_EQ(youngReport.PagesPerHour, 360);
+    EXPECT_EQ(youngReport.ExpectedEnd, MakeRunStatus(reading, "", true, kNow).ExpectedEnd);
+    EXPECT_NE(FormatRunStatusText(youngReport).find("pace: 360 pages per hour over the last 10m\n"), std::string::npos)
+        << FormatRunStatusText(youngReport);
+
     // No page in the last hour: no pace, so no expected end.
     RunState idle = reading;
     idle.RecentPages.clear();
