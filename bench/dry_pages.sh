@@ -18,23 +18,13 @@ shift $(($# < 3 ? $# : 3))
 tries=("$@")
 [ ${#tries[@]} -gt 0 ] || tries=(1 2 3 5)
 harvest=$build/harvest-cli/tavrisk-harvest
-work=$(mktemp -d)
-engine_pid=
-cleanup() {
-  [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+source "$root/bench/test_engine.sh"
+bench_work
 
 for g in $(seq 1 "$groups"); do
   for label in fax tel-fax chuanzhen f; do printf 'goods%d %s\r\n' "$g" "$label"; done
 done > "$work/keywords.txt"
-"$build/tests/tavrisk-test-engine" --yield diminishing "$work/keywords.txt" "$pages" \
-  > "$work/host" 2> "$work/engine.err" &
-engine_pid=$!
-for _ in $(seq 1 50); do [ -s "$work/host" ] && break; sleep 0.1; done
-host=$(cat "$work/host")
+start_test_engine "$build" --yield diminishing "$work/keywords.txt" "$pages"
 
 printf '%-8s %9s %12s %24s %22s %7s\n' "N" "requests" "new numbers" "requests per new number" \
   "share of the numbers" "time"

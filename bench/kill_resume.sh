@@ -12,21 +12,11 @@ build=${1:-$root/build/release}
 kills=${2:-20}
 keywords=${3:-4}
 pages=${4:-75}
-work=$(mktemp -d)
-engine_pid=
-harvest_pid=
-cleanup() {
-  [ -n "$harvest_pid" ] && kill -9 "$harvest_pid" 2>/dev/null || true
-  [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/bench/test_engine.sh"
+bench_work KILL
 
 for i in $(seq 1 "$keywords"); do printf 'kill keyword %d\r\n' "$i"; done > "$work/keywords.txt"
-"$build/tests/tavrisk-test-engine" "$work/keywords.txt" "$pages" > "$work/host" 2> "$work/engine.err" &
-engine_pid=$!
-for _ in $(seq 1 50); do [ -s "$work/host" ] && break; sleep 0.1; done
-host=$(cat "$work/host")
+start_test_engine "$build" "$work/keywords.txt" "$pages"
 
 run() {
   "$build/harvest-cli/tavrisk-harvest" --host "$host" --interval 1 --pages "$pages" --dedupe \

@@ -15,21 +15,11 @@ form=${2:-2019}
 keywords=${3:-20}
 pages=${4:-2}
 harvest=${5:-$build/harvest-cli/tavrisk-harvest}
-work=$(mktemp -d)
-engine_pid=
-cleanup() {
-  [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+source "$root/bench/test_engine.sh"
+bench_work
 
 for i in $(seq 1 "$keywords"); do printf 'fax%d\r\n' "$i"; done > "$work/keywords.txt"
-"$build/tests/tavrisk-test-engine" --form "$form" "$work/keywords.txt" "$((pages + 1))" \
-  > "$work/host" 2> "$work/engine.err" &
-engine_pid=$!
-for _ in $(seq 1 50); do [ -s "$work/host" ] && break; sleep 0.1; done
-host=$(cat "$work/host")
+start_test_engine "$build" --form "$form" "$work/keywords.txt" "$((pages + 1))"
 
 start=$(date +%s)
 status=0

@@ -10,22 +10,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
 keywords=${2:-4}
 pages=${3:-76}
-work=$(mktemp -d)
-engine_pid=
-harvest_pid=
-cleanup() {
-  [ -n "$harvest_pid" ] && kill "$harvest_pid" 2>/dev/null || true
-  [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/bench/test_engine.sh"
+bench_work
 
 for i in $(seq 1 "$keywords"); do printf 'soak keyword %d\r\n' "$i"; done > "$work/keywords.txt"
 
-"$build/tests/tavrisk-test-engine" "$work/keywords.txt" "$pages" > "$work/host" 2> "$work/engine.err" &
-engine_pid=$!
-for _ in $(seq 1 50); do [ -s "$work/host" ] && break; sleep 0.1; done
-host=$(cat "$work/host")
+start_test_engine "$build" "$work/keywords.txt" "$pages"
 
 # Resident memory in KiB of a process and all its descendants.
 tree_rss() {
