@@ -40,22 +40,9 @@ CommandLine UrlCommandLine(UrlOptions& options) {
              "),\n"
              "written as a browser writes it (127.1 as 127.0.0.1, 例子.test\n"
              "as xn--fsqu00a.test); '/', '?', '#', '@' and blanks are refused",
-         [&options](const std::string& value) -> std::optional<std::string> {
-             std::string why;
-             if (!CanonicalSearchHost(value, options.host, why)) {
-                 return BadValueMessage("--host", value, why);
-             }
-             return std::nullopt;
-         }},
+         TakeSearchHost(options.host)},
         {"--pages", "N", "result pages per keyword, " + PageLimitRangeText() + " (default 1)",
-         [&options](const std::string& value) -> std::optional<std::string> {
-             const std::optional<int> pages = ParseWholeNumber(value, kMinPageLimit, kMaxPageLimit);
-             if (!pages) {
-                 return BadNumberMessage("--pages", PageLimitRangeText(), value);
-             }
-             options.pages = *pages;
-             return std::nullopt;
-         }},
+         TakeWholeNumber("--pages", kMinPageLimit, kMaxPageLimit, PageLimitRangeText(), options.pages)},
         {"--url-template", "TEMPLATE",
          "the engine's query address, {host}, {word} and {pn} standing\n"
          "for the host, the encoded keyword and the page offset (default\n" +

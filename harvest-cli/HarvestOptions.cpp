@@ -34,13 +34,7 @@ CommandLine HarvestCommandLine(HarvestOptions& options) {
              "in any form a browser takes (127.1 is 127.0.0.1, an IDN\n"
              "name its xn-- form); '/', '?', '#', '@' and blanks are\n"
              "refused",
-         [&options](const std::string& value) -> std::optional<std::string> {
-             std::string why;
-             if (!CanonicalSearchHost(value, options.host, why)) {
-                 return BadValueMessage("--host", value, why);
-             }
-             return std::nullopt;
-         }},
+         TakeSearchHost(options.host)},
         {"--start", "N",
          "index of the first keyword, counted from 0 (default 0); a\n"
          "negative N starts at the first keyword, as does an N at or\n"
@@ -54,47 +48,23 @@ CommandLine HarvestCommandLine(HarvestOptions& options) {
          "seconds between page requests, " + IntervalRangeText() + " (default " + std::to_string(kDefaultInterval) +
              "); the\n"
              "first page is read 8 seconds after it was requested",
-         [&options](const std::string& value) -> std::optional<std::string> {
-             const std::optional<int> seconds = ParseWholeNumber(value, kMinInterval, kMaxInterval);
-             if (!seconds) {
-                 return BadNumberMessage("--interval", IntervalRangeText(), value);
-             }
-             options.interval = *seconds;
-             return std::nullopt;
-         }},
+         TakeWholeNumber("--interval", kMinInterval, kMaxInterval, IntervalRangeText(), options.interval)},
         {"--pages", "N",
          "result pages per keyword at most, " + PageLimitRangeText() + " (default " +
              std::to_string(kDefaultPageLimit) + ")",
-         [&options](const std::string& value) -> std::optional<std::string> {
-             const std::optional<int> pages = ParseWholeNumber(value, kMinPageLimit, kMaxPageLimit);
-             if (!pages) {
-                 return BadNumberMessage("--pages", PageLimitRangeText(), value);
-             }
-             options.pages = *pages;
-             return std::nullopt;
-         }},
-        {"--dedupe", "", "show a number only the first time it is found",
-         [&options](const std::string& /*value*/) -> std::optional<std::string> {
-             options.dedupe = true;
-             return std::nullopt;
-         }},
+         TakeWholeNumber("--pages", kMinPageLimit, kMaxPageLimit, PageLimitRangeText(), options.pages)},
+        {"--dedupe", "", "show a number only the first time it is found", TakeSwitch(options.dedupe)},
         {"--tsv", "",
          "print each number with where it was found, separated by\n"
          "TABs (UTF-8): number, keyword, page offset, page URL,\n"
          "time found (local time)",
-         [&options](const std::string& /*value*/) -> std::optional<std::string> {
-             options.tsv = true;
-             return std::nullopt;
-         }},
+         TakeSwitch(options.tsv)},
         {"-o", "FILE",
          "also append every number to FILE (its content is kept),\n"
          "each page's numbers at once, one number per line ending\n"
          "in CR LF; FILE may be neither the keyword file nor the\n"
          "file standard output goes to",
-         [&options](const std::string& value) -> std::optional<std::string> {
-             options.output = value;
-             return std::nullopt;
-         }},
+         TakeText(options.output)},
         {"--url-template", "TEMPLATE",
          "the engine's query address: {host}, {word} and {pn} stand\n"
          "for the host, the encoded keyword and the page offset\n"
@@ -108,11 +78,7 @@ CommandLine HarvestCommandLine(HarvestOptions& options) {
              options.urlTemplate = value;
              return std::nullopt;
          }},
-        {"--private", "", "keep no cookies: a web profile of this run only",
-         [&options](const std::string& /*value*/) -> std::optional<std::string> {
-             options.privateProfile = true;
-             return std::nullopt;
-         }},
+        {"--private", "", "keep no cookies: a web profile of this run only", TakeSwitch(options.privateProfile)},
         {"--check", "KEYWORD",
          "load the first result page of KEYWORD only and report what\n"
          "it showed (address, title, lines, numbers, next-page link,\n"

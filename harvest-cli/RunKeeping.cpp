@@ -24,10 +24,7 @@ std::vector<CommandOption> KeepingCommandOptions(KeepingOptions& options) {
          "the same FILE, the run goes on at the keyword and page it\n"
          "was reading, with its de-duplication memory; a keyword\n"
          "file changed since is refused unless --start is given",
-         [&options](const std::string& value) -> std::optional<std::string> {
-             options.statePath = value;
-             return std::nullopt;
-         }},
+         TakeText(options.statePath)},
         {"--on-verification", "stop|wait",
          "at the engine's verification page, stop (exit status 3,\n"
          "the default) or wait and then ask for the same page once",
@@ -69,31 +66,14 @@ std::vector<CommandOption> KeepingCommandOptions(KeepingOptions& options) {
          "page and when the run goes on after it, with TAVRISK_EVENT\n"
          "(verification, resumed), TAVRISK_KEYWORD (UTF-8),\n"
          "TAVRISK_PAGE, TAVRISK_URL and TAVRISK_STATE set",
-         [&options](const std::string& value) -> std::optional<std::string> {
-             options.notify = value;
-             return std::nullopt;
-         }},
+         TakeText(options.notify)},
         {"--stop-after-dry", "N", "leave a keyword after N pages in a row with no new number",
-         [&options](const std::string& value) -> std::optional<std::string> {
-             const std::optional<int> pages = ParseWholeNumber(value, 1, 9999);
-             if (!pages) {
-                 return BadNumberMessage("--stop-after-dry", "1 to 9999", value);
-             }
-             options.stopAfterDry = *pages;
-             return std::nullopt;
-         }},
+         TakeWholeNumber("--stop-after-dry", 1, 9999, "1 to 9999", options.stopAfterDry)},
         {"--status", "FILE",
          "tell the state of the run kept in FILE (safe while it\n"
          "runs) and end; with --json as one JSON object",
-         [&options](const std::string& value) -> std::optional<std::string> {
-             options.statusPath = value;
-             return std::nullopt;
-         }},
-        {"--json", "", "--status as JSON",
-         [&options](const std::string& /*value*/) -> std::optional<std::string> {
-             options.json = true;
-             return std::nullopt;
-         }},
+         TakeText(options.statusPath)},
+        {"--json", "", "--status as JSON", TakeSwitch(options.json)},
     };
 }
 

@@ -340,4 +340,14 @@ std::string HostOfAddress(std::string_view url) {
     return canonical;
 }
 
+OptionTaker TakeSearchHost(std::string& into) {
+    return [&into](const std::string& value) -> std::optional<std::string> {
+        std::string why;
+        if (!CanonicalSearchHost(value, into, why)) {
+            return BadValueMessage("--host", value, why);
+        }
+        return std::nullopt;
+    };
+}
+
 }  // namespace tavrisk

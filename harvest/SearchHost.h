@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CommandLine.h"
+
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,9 @@ std::string CanonicalHostName(std::string_view name);
 // as given (leading zeros dropped); false with `why` set to a message in
 // English (the text as given is not in it).
 bool CanonicalSearchHost(std::string_view typed, std::string& canonical, std::string& why);
+// The taker of a --host option: the host's canonical form into into, or the
+// message that says why it is refused.
+OptionTaker TakeSearchHost(std::string& into);
 
 // The canonical "name[:port]" of an address's authority (user information
 // dropped, the scheme's own port dropped), e.g. "127.0.0.1:8080" for

@@ -96,6 +96,32 @@ std::string BadNumberMessage(std::string_view option, std::string_view range, st
            EscapeTerminalControls(value) + "'";
 }
 
+OptionTaker TakeWholeNumber(std::string option, int low, int high, std::string range, int& into) {
+    return [option = std::move(option), low, high, range = std::move(range),
+            &into](const std::string& value) -> std::optional<std::string> {
+        const std::optional<int> number = ParseWholeNumber(value, low, high);
+        if (!number) {
+            return BadNumberMessage(option, range, value);
+        }
+        into = *number;
+        return std::nullopt;
+    };
+}
+
+OptionTaker TakeText(std::string& into) {
+    return [&into](const std::string& value) -> std::optional<std::string> {
+        into = value;
+        return std::nullopt;
+    };
+}
+
+OptionTaker TakeSwitch(bool& into) {
+    return [&into](const std::string& /*value*/) -> std::optional<std::string> {
+        into = true;
+        return std::nullopt;
+    };
+}
+
 std::string BadValueMessage(std::string_view option, std::string_view value, std::string_view why) {
     return std::string(option) + " '" + EscapeTerminalControls(value) + "': " + std::string(why);
 }

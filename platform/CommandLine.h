@@ -29,6 +29,9 @@ constexpr int StatusCode(ExitStatus status) {
     return static_cast<int>(status);
 }
 
+// Takes an option's value: nothing, or why it is refused.
+using OptionTaker = std::function<std::optional<std::string>(const std::string& value)>;
+
 // One option of a command line.
 struct CommandOption {
     std::string name;   // "--pages", "-o"
@@ -36,7 +39,7 @@ struct CommandOption {
     // The help text; its further lines ('\n') are set under the first.
     std::string help;
     // Takes the value (empty for a switch): nothing, or why it is refused.
-    std::function<std::optional<std::string>(const std::string& value)> take;
+    OptionTaker take;
 };
 
 // How a command line was read.
@@ -68,6 +71,15 @@ private:
 // A whole number from low to high written in decimal digits only (no sign,
 // no blanks, nine digits at most); nothing otherwise.
 std::optional<int> ParseWholeNumber(std::string_view text, int low, int high);
+
+// The taker of an option whose value is a whole number from low to high
+// (range: how the help words it, "1 to 76"), stored into into.
+OptionTaker TakeWholeNumber(std::string option, int low, int high, std::string range, int& into);
+
+// The takers of an option whose value is stored as written, and of a switch
+// that sets a flag.
+OptionTaker TakeText(std::string& into);
+OptionTaker TakeSwitch(bool& into);
 
 // The wordings of a refused argument.
 std::string MissingValueMessage(std::string_view option);
