@@ -75,7 +75,7 @@ protected:
     std::vector<std::string> Args(std::vector<std::string> more = {}) const {
         std::vector<std::string> args{
             "--host",   engine.Host(), "--interval", "1",       "--pages", std::to_string(kPages),
-            "--dedupe", "-o",          output,       "--state", state};
+            "--dedupe", "-o",          output,       "--state", state,     "--private"};
         args.insert(args.end(), more.begin(), more.end());
         args.push_back(keywords);
         return args;

@@ -68,6 +68,12 @@ TEST(WebProfile, CookiesAreSentAgainAndKeptInTheFolder) {
             90000))
             << "the cookie was not written to " << folder;
     }
+    {
+        // The next start on the folder sends it from the first request on.
+        const WebProfile next(folder);
+        ASSERT_EQ(next.Why(), WebProfile::Private::No);
+        EXPECT_EQ(CookiesSent(next, engine.Host()), "cookies: seen=yes");
+    }
     const WebProfile privateOne("");
     EXPECT_EQ(privateOne.Why(), WebProfile::Private::Asked);
     EXPECT_TRUE(privateOne.Profile()->isOffTheRecord());
