@@ -19,6 +19,10 @@ class QSessionManager;
 class QTableView;
 class QToolButton;
 
+namespace tavrisk {
+class Scheduler;
+}
+
 namespace tavrisk::app {
 
 class MinimiseToTray;
@@ -89,6 +93,9 @@ public:
     // The web view keeps no cookies between starts (settings file, [web]
     // private=1); else its profile lives in Places.webFolder.
     bool PrivateWeb = false;
+    // The clock of the run's step timer, taken when the search session is
+    // made: the event loop's when null (tests put a virtual clock there).
+    tavrisk::Scheduler* RunClock = nullptr;
 
 public slots:
     // Command handlers, named after the control and event of the design.
@@ -150,6 +157,9 @@ private:
     void BuildLayout();
 
     SearchSession* session_ = nullptr;  // a child object of the window
+    // A run stopped for verification no longer goes on by itself: the user
+    // turned to another command.
+    void StopAwaitingVerification();
     void WireCommands();
     void CommitDataRequest(QSessionManager& manager);
     // The user confirmed the end of the session; the close that follows asks nothing more.

@@ -64,6 +64,8 @@ private:
 }  // namespace
 
 void TForm1::SpeedButton4Click() {
+    // The list a run stopped for verification would go on in may change.
+    StopAwaitingVerification();
     Guarded(this, [this] {
         ImportWindow window(*this);
         ImportKeywordList(window, KeywordList, Places.dialogFolder);

@@ -33,7 +33,16 @@ void TForm1::CheckSearchAddress() {
     }
 }
 
+void TForm1::StopAwaitingVerification() {
+    if (session_ != nullptr) {
+        session_->StopAwaitingVerification();
+    }
+}
+
 void TForm1::N2Click() {
+    // A start by hand takes the place of the run that would go on after a
+    // verification, also while its prompt is open.
+    StopAwaitingVerification();
     Guarded(this, [this] { Session().Run.N2Click(); });
 }
 

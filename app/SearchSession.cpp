@@ -1,5 +1,6 @@
 #include "app/SearchSession.h"
 
+#include "app/ErrorGuard.h"
 #include "app/MainWindow.h"
 #include "app/MessageBoxes.h"
 #include "app/NumberListModel.h"
@@ -24,7 +25,8 @@ namespace tavrisk::app {
 SearchSession::SearchSession(TForm1& form)
     : QObject(&form),
       Form(form),
-      Timer1(Scheduler, SearchRun::kFirstTickMs),
+      Timer1(form.RunClock != nullptr ? *form.RunClock : static_cast<tavrisk::Scheduler&>(Scheduler),
+             SearchRun::kFirstTickMs),
       WebBrowser1(form.Panel11),
       Run(*this, WebBrowser1, Timer1,
           RunServices{
@@ -42,6 +44,10 @@ SearchSession::SearchSession(TForm1& form)
         static const std::string kNote = ToGbk("网页要求弹出的对话框已被自动关闭");
         SetPanelText(kStatusProgress, kNote);
     };
+    // Queued: the view tells its news from inside its own callbacks, and the
+    // run's first request of a run going on navigates that view.
+    connect(
+        &WebBrowser1, &qt::WebViewPage::PageChanged, this, [this] { GoOnIfVerified(); }, Qt::QueuedConnection);
 }
 
 QString SearchSession::JournalFailureMark() {
@@ -121,6 +127,7 @@ void SearchSession::OpenProfile() {
 }
 
 void SearchSession::RunStarting() {
+    awaitingVerification_.reset();
     OpenProfile();
     Journal.Start(Form.Places.journalFolder, std::time(nullptr));
     journalFailed_ = false;
@@ -130,12 +137,33 @@ void SearchSession::RunStarting() {
     }
 }
 
+void SearchSession::RunStopping() {
+    awaitingVerification_.reset();
+}
+
 void SearchSession::RunEnded(RunEnd reason) {
+    if (reason != RunEnd::Verification) {
+        return;
+    }
+    // The run goes on by itself once the verification is completed; until
+    // then Stop stays enabled to give that up.
+    awaitingVerification_ = Run.StoppedForVerification();
+    SetCommandsEnabled(true, true, true);
     // Told before the verification box, so the window and its page are in
     // front when the box asks the user to complete it.
-    if (reason == RunEnd::Verification) {
-        Form.ShowForVerification(qt::Qs(VerificationPanelText()));
+    Form.ShowForVerification(qt::Qs(VerificationPanelText()));
+}
+
+void SearchSession::GoOnIfVerified() {
+    if (!awaitingVerification_) {
+        return;
     }
+    const std::optional<RunPlace> place = PlaceToGoOn(*awaitingVerification_, WebBrowser1.Snapshot());
+    if (!place) {
+        return;
+    }
+    awaitingVerification_.reset();
+    Guarded(&Form, [this, &place] { Run.GoOnAt(*place); });
 }
 
 void SearchSession::ClearResults() {

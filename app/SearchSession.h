@@ -7,6 +7,7 @@
 #include "harvest/ConnectivityCheck.h"
 #include "harvest/SearchRun.h"
 #include "harvest/SeenNumbers.h"
+#include "harvest/VerificationResume.h"
 #include "platform/StepTimer.h"
 
 #include <QObject>
@@ -39,6 +40,7 @@ public:
     bool AutoSaveChecked() override;
     bool DeduplicateChecked() override;
     void RunStarting() override;
+    void RunStopping() override;
     void RunEnded(RunEnd reason) override;
     void ClearResults() override;
     void AppendResult(const std::string& number, const NumberSource& source) override;
@@ -74,12 +76,24 @@ public:
     // be written; the panel's tip then tells why.
     static QString JournalFailureMark();
 
+    // After a verification stop the session waits for the view to show one
+    // of the engine's result pages again (the user completed the
+    // verification), and the run then goes on by itself at the place it
+    // stopped. Any start, the Stop command, an import and closing the window
+    // end the wait.
+    [[nodiscard]] bool AwaitingVerification() const { return awaitingVerification_.has_value(); }
+    void StopAwaitingVerification() { awaitingVerification_.reset(); }
+
 private:
     void ShowRunMessage();
     // Appends the numbers gathered for the journal, in one write.
     void WriteJournal();
     void OpenProfile();
+    // The view shows another page: after a verification stop, the run goes
+    // on when that page says the verification was completed.
+    void GoOnIfVerified();
 
+    std::optional<VerificationStop> awaitingVerification_;
     bool journalFailed_ = false;
     // A page's numbers between BeginResults and EndResults, for the journal.
     bool inBatch_ = false;

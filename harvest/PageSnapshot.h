@@ -20,6 +20,7 @@ enum class NextPageLink {
 struct PageFrame {
     std::string Title;     // GBK
     std::string Location;  // the frame's address
+    bool operator==(const PageFrame&) const = default;
 };
 
 // What the view shows at one moment, every field taken from one document.
@@ -34,6 +35,7 @@ struct PageSnapshot {
     // False when the view has nothing from the page requested last (it still
     // shows the page before it): such a snapshot is not to be read.
     bool Current = true;
+    bool operator==(const PageSnapshot&) const = default;
 };
 
 }  // namespace tavrisk

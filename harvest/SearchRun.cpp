@@ -10,6 +10,7 @@
 #include "platform/SearchEngine.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -101,17 +102,32 @@ void SearchRun::N2Click() {
         next = 0;
     }
     window_.RepaintNow();
+    BeginRun(false);
+}
+
+void SearchRun::GoOnAt(const RunPlace& place) {
+    if (place.KeywordIndex < 0 || static_cast<std::size_t>(place.KeywordIndex) >= fields_.KeywordList.Count()) {
+        return;
+    }
+    fields_.NextKeywordIndex = place.KeywordIndex;
+    FirstPageOffset = place.PageOffset;
+    BeginRun(true);
+}
+
+void SearchRun::BeginRun(bool goingOn) {
     // A stopped run whose tick has not come yet is over now: its tick
     // belongs to this run.
     EndRun(RunEnd::Stopped);
     running_ = true;
     window_.RunStarting();
-    window_.ClearResults();
+    if (!goingOn) {
+        window_.ClearResults();
+        fields_.FoundCount = 0;
+    }
     StartKeyword();
     PageOffset = std::exchange(FirstPageOffset, 0);
     StopRequested = false;
     MorePages = true;
-    fields_.FoundCount = 0;
     PagesOnSearchHost = 0;
     OffHostLocation.clear();
     UnreadPages.clear();
@@ -123,7 +139,7 @@ void SearchRun::N2Click() {
     timer_.SetInterval(kFirstTickMs);
     ElapsedSeconds = 0;
     window_.SetPanelText(kStatusFound, std::to_string(fields_.FoundCount));
-    window_.SetPanelText(kStatusProgress, Texts().starting);
+    window_.SetPanelText(kStatusProgress, goingOn ? GoingOnAfterVerificationText() : Texts().starting);
     try {
         Button1Click();
     } catch (const std::exception&) {
@@ -251,6 +267,11 @@ void SearchRun::StopForVerification() {
     window_.SetCommandsEnabled(true, false, true);
     EndRun(RunEnd::Verification);
     window_.InformationBox(VerificationMessage());
+}
+
+VerificationStop SearchRun::StoppedForVerification() const {
+    return VerificationStop{RunPlace{fields_.NextKeywordIndex, std::max(0, PageOffset - Engine().pageStep)},
+                            CurrentKeyword, fields_.SearchHost};
 }
 
 void SearchRun::EndRun(RunEnd reason) {

@@ -6,6 +6,7 @@
 #include "harvest/PageSnapshot.h"
 #include "harvest/QueryTemplate.h"
 #include "harvest/SeenNumbers.h"
+#include "harvest/VerificationResume.h"
 #include "platform/StepTimer.h"
 #include "platform/StringList.h"
 
@@ -157,6 +158,18 @@ public:
     // Stop, but keeps its place, so that the next start proposes the
     // interrupted keyword; the page stays shown for the user to complete.
     void StopForVerification();
+    // Where the verification stop just made left the run: the interrupted
+    // keyword (NextKeywordIndex, stepped back to it) and the page the
+    // verification took the place of.
+    [[nodiscard]] VerificationStop StoppedForVerification() const;
+    // The run goes on by itself at the place a verification stop kept, once
+    // the user has completed the verification: a new run, started as the
+    // Search command starts one (the window is told RunStarting, the
+    // commands, the timer, the first tick 8000 ms on) but without the prompt
+    // and the connectivity check, at that keyword and page. The result list
+    // and FoundCount go on from the run before, whose numbers they hold.
+    // Nothing starts for a place beyond the keyword list.
+    void GoOnAt(const RunPlace& place);
     void StartKeyword();
     void RequestPage();
     // The numbers on PageLines: each new one is appended to the result list,
@@ -197,6 +210,9 @@ public:
     static constexpr int kAutoSaveSeconds = 600;
 
 private:
+    // The start shared by the Search command and a run going on after a
+    // verification: goingOn keeps the result list and FoundCount.
+    void BeginRun(bool goingOn);
     // The tick itself; Timer1Timer ends the run as halted when it raises.
     void Tick();
     // Tells the window that the run ended, once per run.

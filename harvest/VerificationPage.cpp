@@ -105,7 +105,19 @@ bool HoldsResultEntries(std::string_view text) {
     return any.found;
 }
 
+// The signs of a result page that cost nothing to read: its title, or the
+// document's link to a further result page.
+bool ShowsResultPageSigns(const PageSnapshot& page) {
+    return EndsWith(TrimKeywordLine(page.Title), Engine().verification.resultTitleEnd) ||
+           page.NextLink != NextPageLink::None;
+}
+
 }  // namespace
+
+bool IsResultPage(const PageSnapshot& page) {
+    return ShowsResultPageSigns(page) || page.Text.find(Engine().textMarker) != std::string::npos ||
+           HoldsResultEntries(page.Text);
+}
 
 bool IsVerificationPage(const PageSnapshot& page, std::string_view query) {
     const VerificationRule& rule = Engine().verification;
@@ -117,7 +129,7 @@ bool IsVerificationPage(const PageSnapshot& page, std::string_view query) {
             return true;
         }
     }
-    if (EndsWith(TrimKeywordLine(page.Title), rule.resultTitleEnd) || page.NextLink != NextPageLink::None) {
+    if (ShowsResultPageSigns(page)) {
         return false;
     }
     const std::string text = WithoutQuery(page.Text, query);
@@ -162,8 +174,8 @@ const std::string& VerificationPanelText() {
 
 const std::string& VerificationMessage() {
     static const std::string text = ToGbk(
-        "搜索引擎要求完成安全验证，搜索已中断。\r\n请在显示的网页中完成验证，然后重新开始搜索：搜索将从中断的关键字开始"
-        "。");
+        "搜索引擎要求完成安全验证，搜索已中断。\r\n请在显示的网页中完成验证：网页重新显示搜索结果后，"
+        "搜索将从中断的位置自动继续。");
     return text;
 }
 

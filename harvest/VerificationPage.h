@@ -24,6 +24,12 @@ struct PageSnapshot;
 //   holding them never turns its own results into a verification page.
 bool IsVerificationPage(const PageSnapshot& page, std::string_view query);
 
+// Whether a page is one of the engine's result pages by what it shows: its
+// title ends in "_百度搜索", it links to a further result page (the document's
+// link or the text marker), or it holds result entries (numbers the run
+// would harvest). The engine's "no results" page is one too, by its title.
+bool IsResultPage(const PageSnapshot& page);
+
 // Whether an address is one of the engine's own: a page of the search host
 // (IsOnSearchHost) or of the engine's verification host, which for the
 // engine's own host (www.baidu.com) is wappass.baidu.com and for a mirror or

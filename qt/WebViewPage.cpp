@@ -472,9 +472,14 @@ void WebViewPage::RequestSnapshot() {
                                          self->refresh_.stop();
                                      }
                                      const bool first = self->snapshotNavigation_ != navigation;
-                                     self->snapshot_ = PageSnapshotFromScript(result);
+                                     PageSnapshot taken = PageSnapshotFromScript(result);
+                                     // A page left to the user goes where its scripts and the user
+                                     // lead it, every document under the one stamp: each snapshot
+                                     // that shows something else is news.
+                                     const bool moved = self->stage_ == Stage::Unguarded && taken != self->snapshot_;
+                                     self->snapshot_ = std::move(taken);
                                      self->snapshotNavigation_ = navigation;
-                                     if (first) {
+                                     if (first || moved) {
                                          emit self->PageChanged();
                                      }
                                  });

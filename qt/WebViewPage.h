@@ -139,7 +139,9 @@ public:
 
 signals:
     // The first snapshot of the page asked for last has been taken, or its
-    // load has ended.
+    // load has ended; and, while the page is left to the user with its
+    // scripts on, a snapshot shows another page or the page changed (its
+    // address, title, text, next link or frames).
     void PageChanged();
 
 private:

@@ -11,6 +11,7 @@
 
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,13 +22,17 @@
 #include <QTableView>
 #include <QWebEngineView>
 #include <QToolButton>
+#include <QUrl>
 
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,7 +65,12 @@ public:
 
 class MainWindowSearchTest : public ::testing::Test {
 protected:
-    MainWindowSearchTest() {
+    // With virtualTime the run's step timer runs on the test's clock: a tick
+    // comes only when the test moves the clock.
+    explicit MainWindowSearchTest(bool virtualTime = false) {
+        if (virtualTime) {
+            form.RunClock = &clock;
+        }
         form.Places = PortablePlaces(dir.Path() + "/");
         form.SettingsFileName = "tavrisk.ini";
         // A web profile of the test's own, kept in memory: the web engine
@@ -103,6 +113,7 @@ protected:
     }
 
     tavrisk::test::TempDir dir;
+    tavrisk::test::VirtualClock clock;  // outlives the window's timer
     TForm1 form;
     OneAddress resolver;
     ScriptedBoxes boxes;
@@ -348,7 +359,7 @@ TEST_F(MainWindowSearchTest, TheEnginesVerificationPageEndsTheRunInItsPlace) {
     EXPECT_EQ(engine.Requests().size(), 1U);
     EXPECT_EQ(form.ListModel->Count(), 0U);
     EXPECT_TRUE(form.SpeedButton2->isEnabled());
-    EXPECT_FALSE(form.SpeedButton3->isEnabled());
+    EXPECT_TRUE(form.SpeedButton3->isEnabled());  // to give up going on after the verification
     // The page stays shown for the user to complete.
     EXPECT_TRUE(form.Session().WebBrowser1.View()->url().path().contains(QStringLiteral("wappass")));
     // The progress keeps the interrupted keyword, and so does the next prompt.
@@ -426,6 +437,188 @@ TEST_F(MainWindowSearchTest, APagesDialogBoxesNeitherShowNorEndTheRun) {
     EXPECT_TRUE(pageBoxes.shown.empty());
     EXPECT_EQ(view.Snapshot().Title, "after dialogs");
     EXPECT_EQ(Panel(6), QStringLiteral("网页要求弹出的对话框已被自动关闭"));
+}
+
+// The run's ticks on the test's clock: the test moves it once the page a
+// tick is to read is shown, so no tick comes early on a loaded machine.
+class MainWindowSearchOnTheTestsClockTest : public MainWindowSearchTest {
+protected:
+    MainWindowSearchOnTheTestsClockTest() : MainWindowSearchTest(true) {}
+
+    qt::WebViewPage& View() { return form.Session().WebBrowser1; }
+    // Handles events until the view shows the page the run asked for last,
+    // loaded, then lets the run's next tick come.
+    void TickOnceShown() {
+        ASSERT_TRUE(tavrisk::test::WaitFor(
+            [this] { return View().Snapshot().Current && View().Outcome() != qt::WebViewPage::LoadOutcome::Pending; },
+            30000))
+            << "the page asked for did not show; status: " << Panel(6).toStdString();
+        ASSERT_TRUE(clock.NextDue().has_value()) << "no tick is due";
+        clock.AdvanceTo(*clock.NextDue());
+    }
+    // The user's own navigation in the view (a verification completed leads
+    // it back to a result page).
+    void UserOpens(const std::string& url) { View().View()->load(QUrl(QString::fromStdString(url))); }
+    // Lets the view's news reach the window; the run must not have gone on.
+    void ExpectStillWaiting(const char* where) {
+        SCOPED_TRACE(where);
+        tavrisk::test::Settle(300);
+        EXPECT_TRUE(form.Session().AwaitingVerification());
+        EXPECT_FALSE(form.Session().Timer1.Enabled());
+        EXPECT_EQ(Panel(6), QStringLiteral("搜索引擎要求验证，搜索已中断！"));
+    }
+};
+
+// The run stops at the verification page and waits while the view shows it
+// again, about:blank, or a result-like page on another host. Once the view
+// shows the engine's result page (the user completed the verification), the
+// run goes on by itself at the same keyword and page: panel 6 says so, the
+// commands are a run's, its first tick comes 8000 ms on and harvests that
+// page into the list, which keeps the numbers found before. Stop ends it.
+TEST_F(MainWindowSearchOnTheTestsClockTest, AfterTheVerificationTheRunGoesOnByItself) {
+    TestEngine engine;
+    engine.AddKeyword("a", 1);
+    engine.AddKeyword("b", 3);
+    engine.RequireVerificationAfter(2);  // a pn 0 and b pn 0 answered, then b pn 10 asks to verify
+    engine.LiftVerificationAfter(3);     // the user's own request for it gets the results
+    UseEngine(engine, {"a", "b"});
+    form.SpinEdit1->SetValue(5);
+    form.SpinEdit2->SetValue(3);
+    form.CheckBox1->setChecked(false);
+    SearchSession& session = form.Session();
+    boxes.inputs.push_back(QStringLiteral("0"));
+    form.N2Click();
+    ASSERT_NO_FATAL_FAILURE(TickOnceShown());  // a pn 0, then b pn 0
+    ASSERT_NO_FATAL_FAILURE(TickOnceShown());  // b pn 0, then b pn 10
+    ASSERT_NO_FATAL_FAILURE(TickOnceShown());  // the verification page
+    ASSERT_EQ(Panel(6), QStringLiteral("搜索引擎要求验证，搜索已中断！"));
+    ASSERT_TRUE(session.AwaitingVerification());
+    ASSERT_EQ(boxes.asked.size(), 2U);
+    EXPECT_TRUE(boxes.asked[1].text.contains(QStringLiteral("搜索将从中断的位置自动继续")));
+    // Stop gives the wait up; Search and Import are there as after any stop.
+    EXPECT_TRUE(form.SpeedButton2->isEnabled());
+    EXPECT_TRUE(form.SpeedButton3->isEnabled());
+    EXPECT_TRUE(form.SpeedButton4->isEnabled());
+    std::vector<std::string> before = TestEngine::NumbersOn(1, 0);
+    for (const std::string& number : TestEngine::NumbersOn(2, 0)) {
+        before.push_back(number);
+    }
+    EXPECT_EQ(ListedNumbers(), before);
+
+    // The verification page, shown again with its scripts on.
+    ASSERT_TRUE(tavrisk::test::WaitFor([this] { return View().Snapshot().Current; }, 30000));
+    ExpectStillWaiting("the verification page");
+    UserOpens("about:blank");
+    ASSERT_TRUE(
+        tavrisk::test::WaitFor([this] { return View().View()->url() == QUrl(QStringLiteral("about:blank")); }, 30000));
+    ExpectStillWaiting("about:blank");
+    UserOpens(engine.ElsewhereUrl());
+    ASSERT_TRUE(tavrisk::test::WaitFor(
+        [this] { return View().Snapshot().Location.find("/elsewhere") != std::string::npos; }, 30000));
+    ExpectStillWaiting("a result-like page on another host");
+    ASSERT_EQ(engine.Requests().size(), 3U);
+
+    const std::string verifiedAt = "http://" + engine.Host() + engine.Requests()[2];
+    UserOpens(verifiedAt);
+    ASSERT_TRUE(tavrisk::test::WaitFor([&] { return session.Timer1.Enabled(); }, 30000))
+        << "the run did not go on; status: " << Panel(6).toStdString();
+    EXPECT_FALSE(session.AwaitingVerification());
+    EXPECT_EQ(Panel(6), QStringLiteral("验证已完成，搜索从中断的位置继续..."));
+    EXPECT_EQ(Panel(3), QStringLiteral("2"));
+    EXPECT_FALSE(form.SpeedButton2->isEnabled());
+    EXPECT_TRUE(form.SpeedButton3->isEnabled());
+    EXPECT_FALSE(form.SpeedButton4->isEnabled());
+    EXPECT_EQ(session.Timer1.Interval(), 8000);
+    // The user's request, then the run's own for the same page.
+    ASSERT_TRUE(tavrisk::test::WaitFor([&] { return engine.Requests().size() >= 5; }, 30000));
+    const std::vector<std::string> requests = engine.Requests();
+    ASSERT_EQ(requests.size(), 5U);
+    EXPECT_EQ(requests[3], requests[2]);
+    EXPECT_EQ(requests[4], requests[2]);
+
+    const std::int64_t goneOn = clock.Now();
+    ASSERT_NO_FATAL_FAILURE(TickOnceShown());  // b pn 10, then b pn 20
+    EXPECT_EQ(clock.Now(), goneOn + 8000);
+    std::vector<std::string> expected = before;
+    for (const std::string& number : TestEngine::NumbersOn(2, 10)) {
+        expected.push_back(number);
+    }
+    EXPECT_EQ(ListedNumbers(), expected);
+    EXPECT_EQ(form.ListModel->Source(expected.size() - 1).pageOffset, 10);
+    EXPECT_EQ(Panel(5), QString::number(expected.size()));
+
+    form.N3Click();
+    ASSERT_NO_FATAL_FAILURE(TickOnceShown());  // b pn 20, harvested, and the run ends
+    EXPECT_EQ(Panel(6), QStringLiteral("搜索已经结束！"));
+    EXPECT_FALSE(session.Timer1.Enabled());
+    for (const std::string& number : TestEngine::NumbersOn(2, 20)) {
+        expected.push_back(number);
+    }
+    EXPECT_EQ(ListedNumbers(), expected);
+    const std::string path = "/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=b&pn=";
+    EXPECT_EQ(engine.Requests().back(), path + "20&cl=3");
+    EXPECT_EQ(engine.Requests().size(), 6U);
+    // The journals of the two runs hold every number once, in order.
+    QStringList journals = QDir(QString::fromStdString(dir.File("results"))).entryList(QDir::Files, QDir::Name);
+    std::string journalText;
+    for (const QString& journal : journals) {
+        journalText += tavrisk::test::ReadFile(dir.File("results/" + journal.toStdString()));
+    }
+    std::string expectedText;
+    for (const std::string& number : expected) {
+        expectedText += number + "\r\n";
+    }
+    EXPECT_EQ(journalText, expectedText);
+    EXPECT_EQ(form.NextKeywordIndex, 2);
+    EXPECT_THAT(tavrisk::test::ReadFile(dir.File("tavrisk.ini")), HasSubstr("process=1\r\n"));
+}
+
+// While a run waits for the verification, a Stop, a start by hand, an import
+// and closing the window each end the wait; a close the user declines does
+// not.
+TEST_F(MainWindowSearchOnTheTestsClockTest, WhatEndsTheWaitForTheVerification) {
+    form.KeywordList.Add("a");
+    SearchSession& session = form.Session();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool waits;
+    };
+    const Case cases[] = {
+        {"Stop", [this] { form.N3Click(); }, false},
+        {"Search, its prompt cancelled",
+         [this] {
+             boxes.inputs.push_back(std::nullopt);
+             form.N2Click();
+         },
+         false},
+        {"Import, its dialog cancelled",
+         [this] {
+             boxes.fileNames.push_back(std::nullopt);
+             form.SpeedButton4Click();
+         },
+         false},
+        {"closing declined",
+         [this] {
+             boxes.confirmations.push_back(BoxAnswer::No);
+             form.close();
+         },
+         true},
+        {"closing",
+         [this] {
+             boxes.confirmations.push_back(BoxAnswer::Yes);
+             form.close();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.RunEnded(RunEnd::Verification);
+        ASSERT_TRUE(session.AwaitingVerification());
+        c.act();
+        EXPECT_EQ(session.AwaitingVerification(), c.waits);
+        session.StopAwaitingVerification();
+    }
 }
 
 }  // namespace

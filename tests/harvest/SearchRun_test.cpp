@@ -64,13 +64,15 @@ public:
     }
     void RunStarting() override {
         ++starts;
-        EXPECT_EQ(starts, clears + 1);  // told before the list is emptied
+        startNotCleared = true;
     }
     void RunEnded(RunEnd reason) override {
         ends.push_back(reason);
         endedWith.push_back({commands, timerOn ? timerOn() : false, boxes.size(), starts});
     }
     void ClearResults() override {
+        EXPECT_TRUE(startNotCleared);  // told before the list is emptied
+        startNotCleared = false;
         ++clears;
         results.clear();
         sources.clear();
@@ -118,6 +120,7 @@ public:
     std::function<void()> onBegin;  // at the start of every extraction
     int starts = 0;
     int clears = 0;
+    bool startNotCleared = false;
     int repaints = 0;
     std::vector<std::string> boxes;
     std::vector<Prompt> prompts;
@@ -803,6 +806,68 @@ TEST_F(SearchRunTest, AVerificationPageEndsTheRunAndKeepsItsPlace) {
         Stop();
         clock.Advance(8000);
     }
+}
+
+// Once the user has completed the verification the run goes on by itself at
+// the page the verification took the place of: a new run, started as the
+// Search command starts one but without its prompt, that keeps the result
+// list and its count, and ends as any run does.
+TEST_F(SearchRunTest, AfterAVerificationTheRunGoesOnAtItsPlace) {
+    const std::string verifyAt = Url("K2", 10);
+    bool verifying = true;
+    view.pageFor = [&](const std::string& url) {
+        return url == verifyAt && verifying ? G("百度安全验证\r\n请完成下方验证后继续操作")
+                                            : "FAX:0571-1234567\r\n" + url + "\r\n" + G("下一页>");
+    };
+    window.dedupe = false;
+    window.pages = 3;
+    Search("1");
+    clock.AdvanceTo(8000 + 5000);  // K2 pn 0, then pn 10: the verification page
+    ASSERT_EQ(window.ends, std::vector<RunEnd>{RunEnd::Verification});
+    const VerificationStop stop = run.StoppedForVerification();
+    EXPECT_EQ(stop.Place, (RunPlace{1, 10}));
+    EXPECT_EQ(stop.Keyword, "K2");
+    EXPECT_EQ(stop.SearchHost, kHost);
+    EXPECT_EQ(window.results.size(), 1U);
+    EXPECT_EQ(foundCount, 1);
+
+    verifying = false;
+    clock.Advance(30000);
+    const std::int64_t goneOn = clock.Now();
+    run.GoOnAt(stop.Place);
+    EXPECT_EQ(window.starts, 2);
+    EXPECT_EQ(window.clears, 1);           // the numbers found before stay listed
+    EXPECT_EQ(window.prompts.size(), 1U);  // asked at the first start only
+    EXPECT_EQ(window.panels[3], "2");
+    EXPECT_EQ(window.panels[5], "1");
+    EXPECT_EQ(window.panels[6], G("验证已完成，搜索从中断的位置继续..."));
+    EXPECT_EQ(window.commands, kRunning);
+    EXPECT_EQ(view.requested.back(), verifyAt);
+    EXPECT_EQ(view.times.back(), goneOn);
+    EXPECT_EQ(nextKeywordIndex, 2);
+    // Its first tick 8000 ms on, as a start's: the page is harvested and the
+    // next one asked for.
+    clock.AdvanceTo(goneOn + 7999);
+    EXPECT_EQ(view.requested.back(), verifyAt);
+    clock.AdvanceTo(goneOn + 8000);
+    EXPECT_EQ(view.requested.back(), Url("K2", 20));
+    EXPECT_EQ(window.results.size(), 2U);
+    EXPECT_EQ(window.sources.back().pageOffset, 10);
+    EXPECT_EQ(foundCount, 2);
+    EXPECT_EQ(window.panels[5], "2");
+    // Stop ends it as any run.
+    Stop();
+    clock.Advance(5000);
+    EXPECT_THAT(window.ends, ElementsAre(RunEnd::Verification, RunEnd::Stopped));
+    EXPECT_EQ(window.panels[6], G("搜索已经结束！"));
+    EXPECT_EQ(window.commands, kStopped);
+    EXPECT_FALSE(timer.Enabled());
+    EXPECT_THAT(savedIndex, ElementsAre(2, 2));
+
+    // A place beyond the list (which an import changed) starts nothing.
+    run.GoOnAt(RunPlace{5, 0});
+    EXPECT_EQ(window.starts, 2);
+    EXPECT_FALSE(timer.Enabled());
 }
 
 TEST_F(SearchRunTest, AVerificationPageAtTheFirstKeywordProposesItAgain) {

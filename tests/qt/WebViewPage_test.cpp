@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QUrl>
 #include <QWidget>
 
 #include <gmock/gmock.h>
@@ -329,6 +330,34 @@ TEST_F(WebViewPageTest, APageThatHasSettledIsNotReadAgain) {
     view.AllowPageScripts(OnEngine());
     Settle(1000);
     EXPECT_GT(view.Snapshots(), settled);
+}
+
+// A page left to the user goes where the user and its scripts lead it, all
+// under the one navigation: the view tells each page it comes to, and says
+// nothing while the page stays as it is (it is still read ten times a second).
+TEST_F(WebViewPageTest, APageLeftToTheUserTellsEveryPageItComesTo) {
+    int changes = 0;
+    QObject::connect(&view, &WebViewPage::PageChanged, [&changes] { ++changes; });
+    view.Navigate(Url("one"));
+    ASSERT_TRUE(WaitForTitle("one"));
+    ASSERT_TRUE(WaitFor([this] { return view.Outcome() == WebViewPage::LoadOutcome::Succeeded; }, kPageMs));
+    view.AllowPageScripts(OnEngine());
+    ASSERT_TRUE(WaitFor([this] { return view.Snapshot().Current; }, kPageMs));
+    Settle(500);
+    const int shown = changes;
+    const std::uint64_t snapshots = view.Snapshots();
+    Settle(500);
+    EXPECT_EQ(changes, shown);
+    EXPECT_GT(view.Snapshots(), snapshots);
+
+    view.View()->load(QUrl(QString::fromStdString(Url("two", 10))));
+    ASSERT_TRUE(WaitForTitle("two"));
+    EXPECT_GT(changes, shown);
+    EXPECT_EQ(view.Snapshot().Location, Url("two", 10));
+    Settle(500);
+    const int atTwo = changes;
+    Settle(500);
+    EXPECT_EQ(changes, atTwo);
 }
 
 // A renderer that is stopped when the next page is asked for would never show
