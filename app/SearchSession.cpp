@@ -33,9 +33,7 @@ SearchSession::SearchSession(TForm1& form)
           },
           RunFields{form.KeywordList, form.PageLines, form.NextKeywordIndex, FoundCount, Seen, form.SearchHost}) {
     Timer1.SetOnTimer([this] { Form.Timer1Timer(); });
-    if (!form.SearchAddress.empty()) {
-        Run.UseQueryTemplate(QueryTemplate::Parse(form.SearchAddress));  // checked at start-up
-    }
+    Run.UseQueryTemplate(form.SearchAddress);
     // Pages never open boxes over the window: the view answers them itself,
     // and the first one is told in the progress panel.
     WebBrowser1.OnPageDialog = [this](const std::string& /*url*/) {
