@@ -144,9 +144,7 @@ void SearchSession::ClearResults() {
 
 void SearchSession::AppendResult(const std::string& number, const NumberSource& source) {
     if (Form.ListModel != nullptr) {
-        NumberSource found = source;
-        found.foundAt = std::time(nullptr);
-        Form.ListModel->Append(number, std::move(found));
+        Form.ListModel->Append(number, FoundNow(source));
     }
     journalBatch_.push_back(number);
     if (!inBatch_) {
