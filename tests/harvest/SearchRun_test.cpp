@@ -4,6 +4,7 @@
 #include "harvest/QueryUrl.h"
 #include "harvest/SeenNumbers.h"
 #include "platform/Error.h"
+#include "tests/support/FixedQueryUrl.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VirtualClock.h"
 
@@ -173,7 +174,7 @@ private:
 const std::string kHost = "engine.test";
 
 std::string Url(const std::string& keyword, int pn) {
-    return BuildPageUrl(BuildQueryBase(keyword, kHost), pn);
+    return test::FixedPageUrl(test::FixedQueryBase(keyword, kHost), pn);
 }
 
 class SearchRunTest : public ::testing::Test {

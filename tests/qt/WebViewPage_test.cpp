@@ -1,9 +1,9 @@
 #include "qt/WebViewPage.h"
 
-#include "harvest/QueryUrl.h"
 #include "qt/PageSnapshotScript.h"
 #include "harvest/VerificationPage.h"
 #include "platform/Error.h"
+#include "tests/support/FixedQueryUrl.h"
 #include "tests/support/TestEngine.h"
 #include "tests/qtsupport/QtTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -124,7 +124,7 @@ protected:
     }
 
     std::string Url(const std::string& word, int pn = 0) const {
-        return BuildPageUrl(BuildQueryBase(word, engine.Host()), pn);
+        return test::FixedPageUrl(test::FixedQueryBase(word, engine.Host()), pn);
     }
     // Adds a keyword whose page answers badly in the given way.
     std::string Hostile(const std::string& word, TestEngine::BadAnswer how) {
