@@ -151,12 +151,14 @@ public:
         }
         shown = pageFor(url);
     }
-    std::string Location() override { return location; }
-    std::string PageText() override {
+    PageSnapshot Snapshot() override {
         if (readFails) {
             throw SystemError(G("页面读取失败"));
         }
-        return shown;
+        PageSnapshot snapshot;
+        snapshot.Text = shown;
+        snapshot.Location = location;
+        return snapshot;
     }
 
     std::function<std::string(const std::string&)> pageFor;
@@ -1232,8 +1234,6 @@ public:
         requested.push_back(url);
         shown = snapshotFor(url);
     }
-    std::string PageText() override { return shown.Text; }
-    std::string Location() override { return shown.Location; }
     PageSnapshot Snapshot() override { return shown; }
     void AllowPageScripts(const std::function<bool(const std::string&)>& onEngine) override {
         ++scriptsAllowed;

@@ -79,7 +79,7 @@ TEST(WebViewPage, TheEngineStartsOnlyWithTheFirstPage) {
     QWidget host;
     WebViewPage view(&host);
     EXPECT_EQ(view.View(), nullptr);
-    EXPECT_EQ(view.PageText(), "");
+    EXPECT_EQ(view.Snapshot().Text, "");
     // A URL that cannot be loaded at all is refused before anything starts.
     EXPECT_THROW(view.Navigate("http://exa mple.com/%zz"), SystemError);
     EXPECT_EQ(view.View(), nullptr);
@@ -176,7 +176,7 @@ TEST_F(WebViewPageTest, SnapshotsBelongToTheNavigationRequestedLast) {
     EXPECT_EQ(stale.Text, "");
     EXPECT_EQ(stale.Title, "");
     EXPECT_EQ(stale.NextLink, NextPageLink::None);
-    EXPECT_EQ(view.PageText(), "");
+    EXPECT_EQ(view.Snapshot().Text, "");
 
     ASSERT_TRUE(WaitForText(two));
     const PageSnapshot page = view.Snapshot();
