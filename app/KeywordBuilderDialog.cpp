@@ -281,10 +281,10 @@ void TForm3::SpeedButton2Click() {
 
 void TForm3::SpeedButton1Click() {
     Guarded(this, [&] {
-        // The program's folder and the usual name at every save, whatever was chosen before.
+        // The dialogs' folder and the usual name at every save, whatever was chosen before.
         const FileDialogOptions SaveDialog1{QStringLiteral("生成搜索关键词列表文件"),
                                             QStringLiteral("Text files(*.txt);;All files(*.*)"), QStringLiteral("txt"),
-                                            qt::PathToQs(ExeDir), ProposedFileName()};
+                                            qt::PathToQs(DialogFolder), ProposedFileName()};
         const std::optional<QString> chosen = TheBoxes().SaveFileName(this, SaveDialog1);
         if (!chosen) {
             return;

@@ -33,9 +33,9 @@ public:
     QToolButton* SpeedButton2 = nullptr;  // 创建
     QToolButton* SpeedButton1 = nullptr;  // 保存
 
-    // The program's folder (file-system path with a trailing '/'), where Save
-    // proposes its file.
-    std::string ExeDir;
+    // The folder where Save proposes its file (file-system path with a
+    // trailing '/'): the dialogs' folder of the file places.
+    std::string DialogFolder;
 
 public slots:
     void SpeedButton2Click();  // Create

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/FilePlaces.h"
+#include "harvest/QueryTemplate.h"
 #include "platform/RunOptions.h"
 #include "platform/StringList.h"
 
@@ -87,9 +88,9 @@ public:
     // Where the settings file, the results journal and the dialogs go,
     // decided once by FormCreate.
     tavrisk::FilePlaces Places;
-    // The engine's query address template from the settings file, checked at
-    // start-up; empty for the fixed address.
-    std::string SearchAddress;
+    // The engine's query address template from the settings file, parsed at
+    // start-up; the engine's own when the file names none or one that cannot serve.
+    tavrisk::QueryTemplate SearchAddress;
     // The web view keeps no cookies between starts (settings file, [web]
     // private=1); else its profile lives in Places.webFolder.
     bool PrivateWeb = false;
@@ -123,9 +124,10 @@ public slots:
 public:
     // Loads options and progress from the settings file (run by FormCreate).
     void LoadSettings();
-    // Refuses a SearchAddress that cannot serve, with an information box, and
-    // falls back to the fixed address (app/MainWindowSearch.cpp).
-    void CheckSearchAddress();
+    // Takes the settings file's query address template into SearchAddress
+    // (empty: the engine's own). One that cannot serve is refused with an
+    // information box and the engine's own is kept (app/MainWindowSearch.cpp).
+    void UseSearchAddress(const std::string& text);
 
     // Notification-area icon with its menu, and the About box (MainWindowTray.cpp).
     void SetUpTray();  // once, at start-up; creates the members below

@@ -12,7 +12,7 @@ void TForm1::SpeedButton6Click() {
         if (Form3 == nullptr) {
             Form3 = new TForm3(this);
         }
-        Form3->ExeDir = Places.dialogFolder;
+        Form3->DialogFolder = Places.dialogFolder;
         Form3->exec();
     });
 }

@@ -6,9 +6,12 @@
 #include "app/SearchSession.h"
 #include "qt/Texts.h"
 #include "harvest/QueryTemplate.h"
-#include "platform/Error.h"
 #include "platform/TextCodec.h"
 #include "platform/SearchEngine.h"
+
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace tavrisk::app {
 
@@ -19,18 +22,18 @@ SearchSession& TForm1::Session() {
     return *session_;
 }
 
-void TForm1::CheckSearchAddress() {
-    if (SearchAddress.empty()) {
+void TForm1::UseSearchAddress(const std::string& text) {
+    SearchAddress = QueryTemplate();
+    if (text.empty()) {
         return;
     }
-    try {
-        QueryTemplate::Parse(SearchAddress);
-    } catch (const SystemError& e) {
-        SearchAddress.clear();
-        static const std::string kRefused = ToGbk("设置文件 [engine] 中的 url 不能使用，搜索将使用默认地址：");
-        TheBoxes().Information(
-            this, qt::Qs(kRefused + "\r\n" + std::string(Engine().queryTemplate) + "\r\n\r\n" + e.Message()));
+    std::string why;
+    if (std::optional<QueryTemplate> parsed = QueryTemplate::TryParse(text, why)) {
+        SearchAddress = std::move(*parsed);
+        return;
     }
+    static const std::string kRefused = ToGbk("设置文件 [engine] 中的 url 不能使用，搜索将使用默认地址：");
+    TheBoxes().Information(this, qt::Qs(kRefused + "\r\n" + std::string(Engine().queryTemplate) + "\r\n\r\n" + why));
 }
 
 void TForm1::StopAwaitingVerification() {

@@ -84,9 +84,8 @@ void TForm1::LoadSettings() {
             this, qt::Qs(kRefused + std::string(Engine().defaultHost) + "\r\n\r\n" + SearchHost + "\r\n" + ToGbk(why)));
         SearchHost = std::string(Engine().defaultHost);
     }
-    SearchAddress = ReadQueryAddress(text);
     PrivateWeb = ReadPrivateWeb(text);
-    CheckSearchAddress();
+    UseSearchAddress(ReadQueryAddress(text));
 }
 
 // Raises "Unable to write to %s" to its caller when a key cannot be written.

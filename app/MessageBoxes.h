@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/FileDialogs.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,17 +23,6 @@ enum class BoxButton {
 // The answer of a confirmation box: the button chosen (by click, Enter or
 // Esc), or Closed when the box was dismissed by its own close box.
 enum class BoxAnswer { Ok, Cancel, Yes, No, Closed };
-
-// What a file dialog shows. The filter is in Qt's form: "Name(*.ext);;Other(*)";
-// an entry whose pattern is "*.*" lists every file, names without a dot too.
-struct FileDialogOptions {
-    QString title;
-    QString filter;
-    QString defaultSuffix;  // added to a name typed without one
-    QString directory;      // the folder the dialog opens in; empty: where it was left
-    QString fileName = {};  // a name in that folder, proposed selected so that typing replaces it
-    bool mustExist = true;  // OpenFileName: refuse a typed name of a file that does not exist
-};
 
 // Every question the program asks the user in a modal box or dialog. Handlers
 // reach them through TheBoxes(), so a test can answer them with a script.
@@ -60,11 +50,8 @@ public:
     virtual std::optional<QString> Input(QWidget* parent, const QString& title, const QString& prompt,
                                          const QString& proposed) = 0;
 
-    // File dialogs. Nothing (or an empty list) when the user cancelled.
-    // SaveFileName asks before an existing file is chosen for overwriting.
-    // OpenFileNames takes existing files only. Each opening is a fresh dialog;
-    // it keeps the filter, size and layout that the dialog of the same title
-    // was left with.
+    // File dialogs (see FileDialogs). Nothing (or an empty list) when the
+    // user cancelled.
     virtual std::optional<QString> SaveFileName(QWidget* parent, const FileDialogOptions& options) = 0;
     virtual std::optional<QString> OpenFileName(QWidget* parent, const FileDialogOptions& options) = 0;
     virtual QStringList OpenFileNames(QWidget* parent, const FileDialogOptions& options) = 0;
@@ -85,9 +72,9 @@ private:
     Boxes* previous_;
 };
 
-// The real boxes, built from QMessageBox, a small input dialog and Qt's own
-// QFileDialog (the same on every desktop). Message and input boxes are centred
-// on the screen and never narrower than their caption needs.
+// The real boxes, built from QMessageBox, a small input dialog and the file
+// dialogs of FileDialogs. Message and input boxes are centred on the screen and
+// never narrower than their caption needs.
 class QtBoxes : public Boxes {
 public:
     QtBoxes();
@@ -104,8 +91,7 @@ public:
     QStringList OpenFileNames(QWidget* parent, const FileDialogOptions& options) override;
 
 private:
-    struct Remembered;
-    std::unique_ptr<Remembered> remembered_;
+    FileDialogs files_;
 };
 
 // Button texts of the boxes.

@@ -1,5 +1,6 @@
 #include "app/NumberListModel.h"
 
+#include "platform/NumberLines.h"
 #include "qt/Texts.h"
 
 namespace tavrisk::app {
@@ -45,17 +46,7 @@ void NumberListModel::Clear() {
 }
 
 std::string NumberListModel::FileText() const {
-    std::size_t size = 0;
-    for (const std::string& item : items_) {
-        size += item.size() + 2;
-    }
-    std::string text;
-    text.reserve(size);
-    for (const std::string& item : items_) {
-        text += item;
-        text += "\r\n";
-    }
-    return text;
+    return NumberLines(items_);
 }
 
 std::string NumberListModel::CsvText() const {

@@ -35,9 +35,7 @@ SearchSession::SearchSession(TForm1& form)
           },
           RunFields{form.KeywordList, form.PageLines, form.NextKeywordIndex, FoundCount, Seen, form.SearchHost}) {
     Timer1.SetOnTimer([this] { Form.Timer1Timer(); });
-    if (!form.SearchAddress.empty()) {
-        Run.UseQueryTemplate(QueryTemplate::Parse(form.SearchAddress));  // checked at start-up
-    }
+    Run.UseQueryTemplate(form.SearchAddress);
     // Pages never open boxes over the window: the view answers them itself,
     // and the first one is told in the progress panel.
     WebBrowser1.OnPageDialog = [this](const std::string& /*url*/) {
@@ -174,9 +172,7 @@ void SearchSession::ClearResults() {
 
 void SearchSession::AppendResult(const std::string& number, const NumberSource& source) {
     if (Form.ListModel != nullptr) {
-        NumberSource found = source;
-        found.foundAt = std::time(nullptr);
-        Form.ListModel->Append(number, std::move(found));
+        Form.ListModel->Append(number, FoundNow(source));
     }
     journalBatch_.push_back(number);
     if (!inBatch_) {

@@ -4,7 +4,7 @@
 // tick waits between two pages). Reported as a share of one core.
 #include "qt/WebEngineStartup.h"
 #include "qt/WebViewPage.h"
-#include "harvest/QueryUrl.h"
+#include "tests/support/FixedQueryUrl.h"
 #include "tests/support/TestEngine.h"
 
 #include <QApplication>
@@ -83,7 +83,7 @@ void ShownForFiveSeconds(benchmark::State& state) {
     engine.AddKeyword("huge", 1);
     engine.AnswerBadly("huge", tavrisk::test::TestEngine::BadAnswer::HugePage);
     tavrisk::qt::WebViewPage view(nullptr);
-    view.Navigate(tavrisk::BuildPageUrl(tavrisk::BuildQueryBase("huge", engine.Host()), 0));
+    view.Navigate(tavrisk::test::FixedPageUrl(tavrisk::test::FixedQueryBase("huge", engine.Host()), 0));
     QElapsedTimer waited;
     waited.start();
     while ((view.Outcome() == tavrisk::qt::WebViewPage::LoadOutcome::Pending || !view.Snapshot().Current) &&

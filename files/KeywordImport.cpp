@@ -156,8 +156,8 @@ std::size_t KeywordCountPass(const std::string& path) {
     return count;
 }
 
-bool ImportKeywordList(KeywordImportWindow& window, StringList& keywordList, const std::string& exeDir) {
-    const std::optional<std::string> path = window.ChooseKeywordFile(exeDir);
+bool ImportKeywordList(KeywordImportWindow& window, StringList& keywordList, const std::string& dialogFolder) {
+    const std::optional<std::string> path = window.ChooseKeywordFile(dialogFolder);
     if (!path) {
         return false;
     }

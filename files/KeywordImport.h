@@ -90,13 +90,13 @@ void LoadKeywordList(const std::string& path, StringList& list);
 // nothing but a byte-order mark is empty. Raises the line reader's I/O errors.
 std::size_t KeywordCountPass(const std::string& path);
 
-// The Import command: lets the user choose a keyword list file, shows its path
-// and its line count, replaces keywordList with its lines (the string list's
-// line rules, after KeywordTextDecoder) and empties the result list, in that
-// order. Each failure raises
-// its error where it occurs and leaves what was done before it: after a failed
-// count only the path is shown; after a failed load the count is shown and
-// keywordList is empty. Returns false when the user cancelled the dialog.
-bool ImportKeywordList(KeywordImportWindow& window, StringList& keywordList, const std::string& exeDir);
+// The Import command: lets the user choose a keyword list file (the dialog
+// opening in dialogFolder), shows its path and its line count, replaces
+// keywordList with its lines (the string list's line rules, after
+// KeywordTextDecoder) and empties the result list, in that order. Each failure
+// raises its error where it occurs and leaves what was done before it: after a
+// failed count only the path is shown; after a failed load the count is shown
+// and keywordList is empty. Returns false when the user cancelled the dialog.
+bool ImportKeywordList(KeywordImportWindow& window, StringList& keywordList, const std::string& dialogFolder);
 
 }  // namespace tavrisk

@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileError.h"
+#include "platform/NumberLines.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -204,9 +205,11 @@ std::size_t MergeSort(const std::string& destination, const JoinedFile& joined) 
     lines.erase(kept, lines.end());
 
     AtomicFileWriter writer(destination);
+    std::string numberLine;  // reused: its room is kept from line to line
     for (const auto& line : lines) {
-        writer.Write(view(line));
-        writer.Write("\r\n");
+        numberLine.clear();
+        AppendNumberLine(numberLine, view(line));
+        writer.Write(numberLine);
     }
     writer.Commit();
     return lines.size();

@@ -1,6 +1,7 @@
 #include "files/ResultsJournal.h"
 
 #include "files/FilePlaces.h"
+#include "platform/NumberLines.h"
 #include "platform/TextCodec.h"
 
 #include <array>
@@ -51,12 +52,7 @@ bool ResultsJournal::AppendAll(const std::vector<std::string>& numbers) {
     // One write and one flush for them all. A write cut short by a full disk
     // is taken back, so the journal never holds half a number, nor a later
     // number glued to one.
-    std::string lines;
-    for (const std::string& number : numbers) {
-        lines += number;
-        lines += "\r\n";
-    }
-    if (!file_.Append(lines)) {
+    if (!file_.Append(NumberLines(numbers))) {
         return fail("Cannot write to ");
     }
     return true;

@@ -1,7 +1,9 @@
-// Builds the query URL of arbitrary keyword lines and checks that the URL
+// Builds the query URL of arbitrary keyword lines with the engine's own
+// address template, as a run does, and checks that the URL
 // stays on the search host's query path: the keyword's part is ASCII letters,
 // digits, "+" and "%XX" only, so it can add no path, query key, fragment or
 // host, and it decodes back to the trimmed keyword byte for byte.
+#include "harvest/QueryTemplate.h"
 #include "harvest/QueryUrl.h"
 
 #include <cstdint>
@@ -64,7 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
 
-    const std::string base = tavrisk::BuildQueryBase(line, kHost);
+    const tavrisk::QueryTemplate::KeywordAddress address = tavrisk::QueryTemplate().ForKeyword(line, kHost);
+    const std::string& base = address.base;
+    if (address.tail != "&cl=3") {
+        std::abort();
+    }
     if (base.size() < kPrefix.size() + kSuffix.size() || base.compare(0, kPrefix.size(), kPrefix) != 0 ||
         base.compare(base.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) {
         std::abort();  // the keyword changed the host, the path or the fixed query keys
@@ -75,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
 
-    const std::string url = tavrisk::BuildPageUrl(base, static_cast<int>(size % 8) * 10);
+    const std::string url = tavrisk::BuildPageUrl(base, static_cast<int>(size % 8) * 10, address.tail);
     if (url != base + std::to_string(static_cast<int>(size % 8) * 10) + "&cl=3") {
         std::abort();
     }

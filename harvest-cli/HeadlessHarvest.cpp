@@ -1,6 +1,7 @@
 #include "harvest-cli/HeadlessHarvest.h"
 
 #include "files/KeywordImport.h"
+#include "harvest/FoundNumber.h"
 #include "harvest/PageLines.h"
 #include "harvest/QueryTemplate.h"
 #include "harvest/QueryUrl.h"
@@ -8,6 +9,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileError.h"
+#include "platform/NumberLines.h"
 #include "platform/RunOptions.h"
 #include "platform/TerminalText.h"
 #include "platform/TextCodec.h"
@@ -19,7 +21,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <ostream>
 
 namespace tavrisk::harvest_cli {
@@ -256,13 +257,10 @@ void HeadlessHarvest::BeginResults() {
 }
 
 void HeadlessHarvest::AppendResult(const std::string& number, const NumberSource& source) {
-    fileBatch_ += number;
-    fileBatch_ += "\r\n";
+    AppendNumberLine(fileBatch_, number);
     ++pageNumbers_;
     if (options_.tsv) {
-        NumberSource found = source;
-        found.foundAt = std::time(nullptr);
-        printBatch_ += FromGbk(TsvRow(number, found));
+        printBatch_ += FromGbk(TsvRow(number, FoundNow(source)));
     } else {
         printBatch_ += number;
         printBatch_ += '\n';

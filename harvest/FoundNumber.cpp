@@ -54,6 +54,11 @@ std::string Row(std::string_view number, const NumberSource& source, char separa
 
 }  // namespace
 
+NumberSource FoundNow(NumberSource source) {
+    source.foundAt = std::time(nullptr);
+    return source;
+}
+
 std::string FoundTimeText(std::time_t moment) {
     if (moment == 0) {
         return {};

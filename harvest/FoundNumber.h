@@ -18,6 +18,10 @@ struct NumberSource {
     std::time_t foundAt = 0;
 };
 
+// The source of a number found just now: source with foundAt set to the
+// present moment. The front ends stamp each number with it as it arrives.
+NumberSource FoundNow(NumberSource source);
+
 // "YYYY-MM-DD HH:MM:SS" in local time; empty for 0.
 std::string FoundTimeText(std::time_t moment);
 

@@ -45,23 +45,6 @@ std::string_view TrimKeywordLine(std::string_view line) {
     return line.substr(begin, end - begin);
 }
 
-std::string BuildQueryBase(std::string_view keywordLine, std::string_view searchHost) {
-    static constexpr std::string_view kPath = "/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=";
-    const std::string word = UrlEncodeKeyword(TrimKeywordLine(keywordLine));
-    std::string url;
-    url.reserve(7 + searchHost.size() + kPath.size() + word.size() + 4);
-    url.append("http://");
-    url.append(searchHost);
-    url.append(kPath);
-    url.append(word);
-    url.append("&pn=");
-    return url;
-}
-
-std::string BuildPageUrl(std::string_view queryBase, int pageOffset) {
-    return BuildPageUrl(queryBase, pageOffset, "&cl=3");
-}
-
 std::string BuildPageUrl(std::string_view queryBase, int pageOffset, std::string_view queryTail) {
     std::string url(queryBase);
     url.append(std::to_string(pageOffset));

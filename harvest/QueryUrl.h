@@ -16,15 +16,9 @@ std::string UrlEncodeKeyword(std::string_view bytes);
 // full-width space at an end stays.
 std::string_view TrimKeywordLine(std::string_view line);
 
-// The query URL of a keyword line up to and including "&pn=":
-// "http://" host "/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=" encoded-word "&pn=".
-std::string BuildQueryBase(std::string_view keywordLine, std::string_view searchHost);
-
-// The URL of one result page: queryBase, the offset in decimal (0, 10, 20, ...)
-// and "&cl=3". pageOffset must not be negative.
-std::string BuildPageUrl(std::string_view queryBase, int pageOffset);
-
-// BuildPageUrl for an address whose text after the offset is queryTail.
+// The URL of one result page: queryBase (the address up to the offset), the
+// offset in decimal (0, 10, 20, ...) and queryTail (what follows the offset).
+// pageOffset must not be negative.
 std::string BuildPageUrl(std::string_view queryBase, int pageOffset, std::string_view queryTail);
 
 // Whether an address (as the web view gives it) is a page of the search host:

@@ -89,25 +89,15 @@ public:
 };
 
 // The web view. Navigate returns at once while the page loads in the
-// background; it may raise an error. PageText gives the body text of the
-// document shown at this moment (loaded, partly loaded, or still the previous
-// one), GBK, block boundaries as CR LF; it may raise an error.
+// background; it may raise an error.
 class PageSource {
 public:
     virtual ~PageSource() = default;
     virtual void Navigate(const std::string& url) = 0;
-    virtual std::string PageText() = 0;
-    // The address of the document shown, after any redirection; empty when
-    // unknown.
-    virtual std::string Location() { return {}; }
-    // Everything a tick reads of the page, at once. A view that knows no more
-    // than its text and address gives those.
-    virtual PageSnapshot Snapshot() {
-        PageSnapshot snapshot;
-        snapshot.Text = PageText();
-        snapshot.Location = Location();
-        return snapshot;
-    }
+    // Everything a tick reads of the page, at once: what the document shown
+    // at this moment holds (loaded, partly loaded, or still the previous one).
+    // It may raise an error.
+    virtual PageSnapshot Snapshot() = 0;
     // The page shown is left for the user to complete (the engine's
     // verification): its own scripts may run until the next Navigate, on the
     // addresses onEngine takes (the engine's own hosts) and nowhere else.

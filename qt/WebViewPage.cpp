@@ -306,10 +306,6 @@ void WebViewPage::NoteLoading(const QWebEngineLoadingInfo& info) {
     emit PageChanged();
 }
 
-std::string WebViewPage::PageText() {
-    return Snapshot().Text;
-}
-
 std::string WebViewPage::Location() {
     return view_ ? view_->url().toEncoded().toStdString() : std::string();
 }

@@ -31,7 +31,7 @@ namespace tavrisk::qt {
 // synchronously at a tick. So the view keeps a snapshot of the shown
 // document's body text (document.body.innerText), asked for again whenever
 // the load progresses or finishes and every kRefreshMs while the page loads;
-// PageText returns that snapshot at once. It can lag the document by at most
+// Snapshot returns it at once. It can lag the document by at most
 // kRefreshMs plus one round trip to the page's renderer (a few milliseconds).
 // With its scripts off a page no longer changes once its load has ended, so
 // the snapshot taken after that is the last until the next Navigate (a page
@@ -82,13 +82,11 @@ public:
     // Starts loading url (ASCII) and returns at once. Raises an error for a
     // URL that cannot be loaded at all.
     void Navigate(const std::string& url) override;
-    // The latest snapshot of the shown page's text (GBK, CR LF); empty while
-    // nothing of the page requested last has come.
-    std::string PageText() override;
     // The address of the document shown, after any redirection.
-    std::string Location() override;
-    // The latest snapshot: text, title and next-page link of one document,
-    // with the address that document was taken from.
+    std::string Location();
+    // The latest snapshot: text (GBK, CR LF), title and next-page link of one
+    // document, with the address that document was taken from; its text is
+    // empty while nothing of the page requested last has come.
     PageSnapshot Snapshot() override;
     // Lets the shown page's scripts run and loads it again, for the user to
     // complete it; the next Navigate switches them off.

@@ -268,7 +268,7 @@ class SaveTest : public KeywordBuilderDialog {
 protected:
     void SetUp() override {
         KeywordBuilderDialog::SetUp();
-        form.ExeDir = dir.Path() + "/";
+        form.DialogFolder = dir.Path() + "/";
     }
     void TearDown() override { AtomicWriteTestHook::BeforeRename() = nullptr; }
 
@@ -315,7 +315,7 @@ TEST_F(SaveTest, WritesTheAreaExactlyAsEditedAndProposesTheUsualNameEachTime) {
               G("广州 服装 传真：\r\n广州 服装 FAX：\r\n广州 服饰 传真：\r\n广州 服饰 FAX：\r\n"
                 "广州 布料 传真：\r\n广州 布料 FAX：\r\n广州 时装 传真：\r\n广州 时装 FAX："));
 
-    // Next time the program's folder and the usual name again; replacing an
+    // Next time the dialogs' folder and the usual name again; replacing an
     // existing file, and an empty area gives an empty file.
     tavrisk::test::WriteFile(dir.File("搜索关键词列表文件.txt"), "old");
     boxes.fileNames.push_back(folder + QStringLiteral("/搜索关键词列表文件.txt"));

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "harvest/QueryTemplate.h"
 #include "qt/Texts.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -99,13 +100,13 @@ TEST(MainWindowSettings, AFailedSaveShowsTheErrorAndNoConfirmation) {
 TEST(MainWindowSettings, TheQueryAddressIsReadAtStartUpAndABadOneRefused) {
     struct Case {
         std::string url;
-        std::string kept;  // SearchAddress after the load
+        std::string_view kept;  // SearchAddress after the load
         bool refused;
     };
     const Case cases[] = {
         {"https://{host}/s?wd={word}&pn={pn}", "https://{host}/s?wd={word}&pn={pn}", false},
-        {"", "", false},
-        {"https://evil.example/s?wd={word}&pn={pn}", "", true},
+        {"", QueryTemplate::kDefault, false},
+        {"https://evil.example/s?wd={word}&pn={pn}", QueryTemplate::kDefault, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -114,7 +115,7 @@ TEST(MainWindowSettings, TheQueryAddressIsReadAtStartUpAndABadOneRefused) {
         TForm1 form;
         form.Places = PortablePlaces(dir.Path() + "/");
         const auto shown = AnswerBoxes([&] { form.LoadSettings(); });
-        EXPECT_EQ(form.SearchAddress, c.kept);
+        EXPECT_EQ(form.SearchAddress.Text(), c.kept);
         ASSERT_EQ(shown.size(), c.refused ? 1U : 0U);
         if (c.refused) {
             EXPECT_EQ(shown[0].kind, QStringLiteral("information"));

@@ -2,7 +2,7 @@
 #include "tests/cli/CliRun.h"
 
 #include "files/Settings.h"
-#include "harvest/QueryUrl.h"
+#include "tests/support/FixedQueryUrl.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -50,7 +50,7 @@ TEST(UrlCommand, DefaultHostIsTheWindowsDefaultHost) {
     // Without --host the addresses are those the window builds from a
     // settings file that names no host.
     const std::string host = ReadSearchHost(IniText(""));
-    EXPECT_EQ(RunCli({}, "a b").out, BuildPageUrl(BuildQueryBase("a b", host), 0) + "\n");
+    EXPECT_EQ(RunCli({}, "a b").out, test::FixedPageUrl(test::FixedQueryBase("a b", host), 0) + "\n");
     EXPECT_NE(RunCli({"--help"}).out.find("(default " + host + ")"), std::string::npos);
 }
 

@@ -60,5 +60,17 @@ TEST_F(FoundNumberTest, TimeIsLocal) {
     EXPECT_EQ(FoundTimeText(0), "");
 }
 
+TEST_F(FoundNumberTest, FoundNowStampsThePresentAndKeepsTheRest) {
+    const NumberSource source{G("关键字"), 30, "http://h/x", 0};
+    const std::time_t before = std::time(nullptr);
+    const NumberSource found = FoundNow(source);
+    const std::time_t after = std::time(nullptr);
+    EXPECT_GE(found.foundAt, before);
+    EXPECT_LE(found.foundAt, after);
+    EXPECT_EQ(found.keyword, source.keyword);
+    EXPECT_EQ(found.pageOffset, 30);
+    EXPECT_EQ(found.pageUrl, source.pageUrl);
+}
+
 }  // namespace
 }  // namespace tavrisk

@@ -2,6 +2,7 @@
 
 #include "harvest/QueryUrl.h"
 #include "platform/Error.h"
+#include "tests/support/FixedQueryUrl.h"
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
@@ -32,9 +33,9 @@ TEST(QueryTemplate, TheDefaultGivesTheFixedAddressByteForByte) {
     for (const std::string& line : lines) {
         for (const int pn : {0, 10, 750}) {
             EXPECT_EQ(PageUrl(address, line, "www.baidu.com", pn),
-                      BuildPageUrl(BuildQueryBase(line, "www.baidu.com"), pn));
+                      test::FixedPageUrl(test::FixedQueryBase(line, "www.baidu.com"), pn));
         }
-        EXPECT_EQ(address.ForKeyword(line, "h:1").base, BuildQueryBase(line, "h:1"));
+        EXPECT_EQ(address.ForKeyword(line, "h:1").base, test::FixedQueryBase(line, "h:1"));
     }
     EXPECT_EQ(PageUrl(QueryTemplate::Parse(QueryTemplate::kDefault), "a b", "h", 10),
               "http://h/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=a+b&pn=10&cl=3");

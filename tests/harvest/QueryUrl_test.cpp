@@ -1,5 +1,6 @@
 #include "harvest/QueryUrl.h"
 
+#include "harvest/QueryTemplate.h"
 #include "platform/RunOptions.h"
 
 #include "tests/support/TestSupport.h"
@@ -21,6 +22,17 @@ std::string Bytes(std::string_view hex) {
         out.push_back(static_cast<char>(value));
     }
     return out;
+}
+
+// A keyword line's address up to the page offset, and a page's address, as
+// the run builds them with the engine's own template.
+std::string QueryBase(std::string_view line, std::string_view host) {
+    return QueryTemplate().ForKeyword(line, host).base;
+}
+
+std::string PageUrl(std::string_view line, std::string_view host, int pageOffset) {
+    const QueryTemplate::KeywordAddress address = QueryTemplate().ForKeyword(line, host);
+    return BuildPageUrl(address.base, pageOffset, address.tail);
 }
 
 struct KeywordCase {
@@ -50,7 +62,7 @@ const KeywordCase kKeywordCases[] = {
 TEST(QueryUrl, KeywordLinesGiveTheirQueryWords) {
     const std::string prefix = "http://www.baidu.com/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=";
     for (const auto& c : kKeywordCases) {
-        EXPECT_EQ(BuildQueryBase(Bytes(c.line), kDefaultSearchHost), prefix + c.word + "&pn=") << c.line;
+        EXPECT_EQ(QueryBase(Bytes(c.line), kDefaultSearchHost), prefix + c.word + "&pn=") << c.line;
     }
 }
 
@@ -82,18 +94,18 @@ TEST(QueryUrl, TrimmingRemovesOnlyBytesUpToSpace) {
 
 TEST(QueryUrl, PagesOfTheFirstKeyword) {
     // The line as it comes from a keyword list written by the builder.
-    const std::string base = BuildQueryBase(test::G("广州 服装 传真：") + "\r\n", kDefaultSearchHost);
+    const std::string line = test::G("广州 服装 传真：") + "\r\n";
     const std::string path = "/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=%B9%E3%D6%DD+%B7%FE%D7%B0+%B4%AB%D5%E6%A3%BA";
-    EXPECT_EQ(BuildPageUrl(base, 0), "http://www.baidu.com" + path + "&pn=0&cl=3");
-    EXPECT_EQ(BuildPageUrl(base, 10), "http://www.baidu.com" + path + "&pn=10&cl=3");
-    EXPECT_EQ(BuildPageUrl(base, 20), "http://www.baidu.com" + path + "&pn=20&cl=3");
-    EXPECT_EQ(BuildPageUrl(base, 750), "http://www.baidu.com" + path + "&pn=750&cl=3");
+    EXPECT_EQ(PageUrl(line, kDefaultSearchHost, 0), "http://www.baidu.com" + path + "&pn=0&cl=3");
+    EXPECT_EQ(PageUrl(line, kDefaultSearchHost, 10), "http://www.baidu.com" + path + "&pn=10&cl=3");
+    EXPECT_EQ(PageUrl(line, kDefaultSearchHost, 20), "http://www.baidu.com" + path + "&pn=20&cl=3");
+    EXPECT_EQ(PageUrl(line, kDefaultSearchHost, 750), "http://www.baidu.com" + path + "&pn=750&cl=3");
 }
 
 TEST(QueryUrl, BlankLineAndOtherHost) {
-    EXPECT_EQ(BuildPageUrl(BuildQueryBase(" \t\r\n", kDefaultSearchHost), 0),
+    EXPECT_EQ(PageUrl(" \t\r\n", kDefaultSearchHost, 0),
               "http://www.baidu.com/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=&pn=0&cl=3");
-    EXPECT_EQ(BuildPageUrl(BuildQueryBase("fax", "127.0.0.1:8080"), 10),
+    EXPECT_EQ(PageUrl("fax", "127.0.0.1:8080", 10),
               "http://127.0.0.1:8080/baidu?lm=0&si=&rn=10&ie=gb2312&ct=0&word=fax&pn=10&cl=3");
 }
 
@@ -111,7 +123,7 @@ TEST(QueryUrl, AKeywordCannotChangeTheHostThePathOrTheQueryKeys) {
     };
     const std::string prefix = "http://www.baidu.com/baidu?";
     for (const auto& line : hostile) {
-        const std::string url = BuildPageUrl(BuildQueryBase(line, kDefaultSearchHost), 30);
+        const std::string url = PageUrl(line, kDefaultSearchHost, 30);
         ASSERT_EQ(url.compare(0, prefix.size(), prefix), 0) << url;
         // The query is the fixed keys in their order, the word among them.
         std::string keys;

@@ -4,6 +4,7 @@
 #include "harvest/QueryUrl.h"
 #include "harvest/SeenNumbers.h"
 #include "platform/Error.h"
+#include "tests/support/FixedQueryUrl.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VirtualClock.h"
 
@@ -153,12 +154,14 @@ public:
         }
         shown = pageFor(url);
     }
-    std::string Location() override { return location; }
-    std::string PageText() override {
+    PageSnapshot Snapshot() override {
         if (readFails) {
             throw SystemError(G("页面读取失败"));
         }
-        return shown;
+        PageSnapshot snapshot;
+        snapshot.Text = shown;
+        snapshot.Location = location;
+        return snapshot;
     }
 
     std::function<std::string(const std::string&)> pageFor;
@@ -176,7 +179,7 @@ private:
 const std::string kHost = "engine.test";
 
 std::string Url(const std::string& keyword, int pn) {
-    return BuildPageUrl(BuildQueryBase(keyword, kHost), pn);
+    return test::FixedPageUrl(test::FixedQueryBase(keyword, kHost), pn);
 }
 
 class SearchRunTest : public ::testing::Test {
@@ -1296,8 +1299,6 @@ public:
         requested.push_back(url);
         shown = snapshotFor(url);
     }
-    std::string PageText() override { return shown.Text; }
-    std::string Location() override { return shown.Location; }
     PageSnapshot Snapshot() override { return shown; }
     void AllowPageScripts(const std::function<bool(const std::string&)>& onEngine) override {
         ++scriptsAllowed;

@@ -120,25 +120,5 @@ TEST_F(StepTimerTest, DestroyingTheTimerCancelsIt) {
     EXPECT_TRUE(ticks.empty());
 }
 
-TEST(VirtualClock, AFireMayAdvanceTheClockItself) {
-    // A tick that opens a modal box lets other timers fire inside it.
-    VirtualClock clock;
-    std::vector<std::int64_t> inner;
-    clock.StartRepeating(2000, [&] { inner.push_back(clock.Now()); });
-    bool nested = false;
-    const auto outer = clock.StartRepeating(1000, [&] {
-        if (!nested) {
-            nested = true;
-            clock.Advance(4500);
-        }
-    });
-    clock.Advance(1000);
-    EXPECT_EQ(clock.Now(), 5500);
-    EXPECT_EQ(inner, (std::vector<std::int64_t>{2000, 4000}));
-    clock.Cancel(outer);
-    clock.Advance(500);
-    EXPECT_EQ(inner, (std::vector<std::int64_t>{2000, 4000, 6000}));
-}
-
 }  // namespace
 }  // namespace tavrisk

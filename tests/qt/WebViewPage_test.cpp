@@ -1,9 +1,9 @@
 #include "qt/WebViewPage.h"
 
-#include "harvest/QueryUrl.h"
 #include "qt/PageSnapshotScript.h"
 #include "harvest/VerificationPage.h"
 #include "platform/Error.h"
+#include "tests/support/FixedQueryUrl.h"
 #include "tests/support/TestEngine.h"
 #include "tests/qtsupport/QtTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -80,7 +80,7 @@ TEST(WebViewPage, TheEngineStartsOnlyWithTheFirstPage) {
     QWidget host;
     WebViewPage view(&host);
     EXPECT_EQ(view.View(), nullptr);
-    EXPECT_EQ(view.PageText(), "");
+    EXPECT_EQ(view.Snapshot().Text, "");
     // A URL that cannot be loaded at all is refused before anything starts.
     EXPECT_THROW(view.Navigate("http://exa mple.com/%zz"), SystemError);
     EXPECT_EQ(view.View(), nullptr);
@@ -125,7 +125,7 @@ protected:
     }
 
     std::string Url(const std::string& word, int pn = 0) const {
-        return BuildPageUrl(BuildQueryBase(word, engine.Host()), pn);
+        return test::FixedPageUrl(test::FixedQueryBase(word, engine.Host()), pn);
     }
     // Adds a keyword whose page answers badly in the given way.
     std::string Hostile(const std::string& word, TestEngine::BadAnswer how) {
@@ -177,7 +177,7 @@ TEST_F(WebViewPageTest, SnapshotsBelongToTheNavigationRequestedLast) {
     EXPECT_EQ(stale.Text, "");
     EXPECT_EQ(stale.Title, "");
     EXPECT_EQ(stale.NextLink, NextPageLink::None);
-    EXPECT_EQ(view.PageText(), "");
+    EXPECT_EQ(view.Snapshot().Text, "");
 
     ASSERT_TRUE(WaitForText(two));
     const PageSnapshot page = view.Snapshot();

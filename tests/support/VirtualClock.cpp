@@ -47,9 +47,19 @@ void VirtualClock::AdvanceTo(std::int64_t target) {
         }
         now_ = std::max(now_, next->second.due);
         next->second.due += next->second.intervalMs;
-        // The fire may cancel its own timer: call a copy.
+        if (next->second.firing) {
+            continue;  // a moment passed inside its own fire: skipped
+        }
+        // The fire may cancel its own timer: call a copy, and find the
+        // timer again afterwards.
+        const TimerId id = next->first;
+        next->second.firing = true;
         const std::function<void()> fire = next->second.fire;
         fire();
+        const auto after = timers_.find(id);
+        if (after != timers_.end()) {
+            after->second.firing = false;
+        }
     }
     now_ = std::max(now_, target);
 }

@@ -14,7 +14,8 @@ namespace tavrisk::test {
 // clock; then every timer that falls due fires at its due moment, in order of
 // time (ties in the order the timers were started). A fire may start and cancel
 // timers and may advance the clock itself, as a modal box's nested message loop
-// lets ticks run while a handler waits for the user.
+// lets ticks run while a handler waits for the user; as in the event loop, the
+// timer whose fire is running skips the moments that pass meanwhile.
 class VirtualClock : public Scheduler {
 public:
     TimerId StartRepeating(int intervalMs, std::function<void()> fire) override;
@@ -34,6 +35,7 @@ private:
         std::int64_t intervalMs;
         std::int64_t due;
         std::function<void()> fire;
+        bool firing = false;  // its fire is running (and advanced the clock)
     };
     std::map<TimerId, Entry> timers_;
     TimerId nextId_ = 1;
