@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QOpenGLWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -104,6 +105,14 @@ std::string EscapeControlCharacters(const QString& text) {
 WebViewPage::WebViewPage(QWidget* host, QObject* parent) : QObject(parent), host_(host) {
     refresh_.setInterval(kRefreshMs);
     connect(&refresh_, &QTimer::timeout, this, &WebViewPage::RequestSnapshot);
+}
+
+void WebViewPage::PrepareHost(QWidget* host) {
+    auto* placeholder = new QOpenGLWidget(host);
+    placeholder->setObjectName(QStringLiteral("WebViewPlaceholder"));
+    placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    placeholder->resize(0, 0);
+    placeholder->hide();
 }
 
 WebViewPage::~WebViewPage() {
