@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -108,6 +109,12 @@ WebViewPage::WebViewPage(QWidget* host, QObject* parent) : QObject(parent), host
 }
 
 void WebViewPage::PrepareHost(QWidget* host) {
+    // Without OpenGL (the web engine's shared context could not be made) the
+    // window is better left drawn by the CPU: it would stay blank otherwise.
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    if (shared == nullptr || !shared->isValid()) {
+        return;
+    }
     auto* placeholder = new QOpenGLWidget(host);
     placeholder->setObjectName(QStringLiteral("WebViewPlaceholder"));
     placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -85,6 +85,7 @@ public:
     // Wayland compositor takes that for a new window and puts it in a new
     // place. A hidden, empty OpenGL child makes the window one that draws
     // through OpenGL from the start, so the view comes into it as it stands.
+    // Nothing is done where OpenGL does not work.
     static void PrepareHost(QWidget* host);
 
     // Starts loading url (ASCII) and returns at once. Raises an error for a
