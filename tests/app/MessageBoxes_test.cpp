@@ -112,12 +112,13 @@ TEST(Boxes, ANarrowBoxIsWideEnoughForItsWholeCaption) {
     QtBoxes boxes;
     const bool wayland = !PlacesOwnWindows();
     const QString prompt = QStringLiteral("搜索参数设置");
-    for (const auto& [caption, show] : std::vector<std::pair<QString, std::function<void()>>>{
+    for (const auto& [boxCaption, show] : std::vector<std::pair<QString, std::function<void()>>>{
              {AppTitle(), [&] { boxes.Plain(nullptr, QStringLiteral("File not found.")); }},
              {AppTitle(), [&] { boxes.Error(nullptr, QStringLiteral("File not found.")); }},
              {AppTitle(), [&] { boxes.Input(nullptr, AppTitle(), QStringLiteral("?"), QString()); }},
              {prompt, [&] { boxes.Input(nullptr, prompt, QStringLiteral("?"), QStringLiteral("0")); }},
              {QStringLiteral("信息"), [&] { boxes.Information(nullptr, QStringLiteral("?")); }}}) {
+        const QString& caption = boxCaption;  // clang 14 captures no structured binding
         int width = 0;
         int needed = 0;
         CatchModalBox(show, [&](QWidget* box) {
