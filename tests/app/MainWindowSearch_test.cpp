@@ -6,6 +6,7 @@
 #include "app/SearchSession.h"
 #include "app/SpinEdit.h"
 #include "app/StatusBar.h"
+#include "app/WindowFrame.h"
 #include "qt/Texts.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -294,7 +295,9 @@ protected:
 // The web view draws through OpenGL, and Qt makes a shown window anew when
 // the first child that draws so comes into it; a Wayland compositor takes
 // the new one for another window and puts it somewhere else. The window the
-// user sees stays as it is when the first search brings the view.
+// user sees stays where it is when the first search brings the view: on
+// Wayland it is not made anew; where the program places its windows (X11)
+// Qt puts one made anew back in its place.
 TEST_F(MainWindowSearchTest, TheFirstSearchKeepsTheWindowAsItStands) {
     TestEngine engine;
     engine.AddKeyword("FAX machine", 1);
@@ -303,6 +306,7 @@ TEST_F(MainWindowSearchTest, TheFirstSearchKeepsTheWindowAsItStands) {
     ASSERT_TRUE(tavrisk::test::WaitFor([this] { return form.windowHandle() != nullptr && form.isVisible(); }));
     QWindow* const shown = form.windowHandle();
     const NativeWindowWatch watch(shown);
+    const QRect place = form.geometry();
     form.SpinEdit1->SetValue(1);
     boxes.inputs.push_back(QStringLiteral("0"));
     form.N2Click();
@@ -311,9 +315,13 @@ TEST_F(MainWindowSearchTest, TheFirstSearchKeepsTheWindowAsItStands) {
     ASSERT_TRUE(tavrisk::test::WaitFor([&] { return session.WebBrowser1.LoadsSucceeded() > 0; }, 30000));
     form.N3Click();
     WaitForTheEnd();
-    EXPECT_EQ(form.windowHandle(), shown);
-    EXPECT_EQ(watch.destroyed, 0);
     EXPECT_TRUE(form.isVisible());
+    if (PlacesOwnWindows()) {
+        EXPECT_EQ(form.geometry(), place);
+    } else {
+        EXPECT_EQ(form.windowHandle(), shown);
+        EXPECT_EQ(watch.destroyed, 0);
+    }
 }
 
 TEST_F(MainWindowSearchTest, AWholeRunWithTheWebView) {
