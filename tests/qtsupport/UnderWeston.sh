@@ -20,13 +20,18 @@ finish() {
 }
 trap finish EXIT
 
-# weston 10 (Debian 12) names its CPU renderer --use-pixman; later ones
-# --renderer=pixman.
-renderer=--use-pixman
-if weston --help 2>&1 | grep -q -- '--renderer'; then
-  renderer=--renderer=pixman
+# weston 10 (Debian 12) names its backend headless-backend.so and its CPU
+# renderer --use-pixman; later ones say headless and --renderer=pixman.
+help=$(weston --help 2>&1 || true)
+backend=headless
+renderer=--renderer=pixman
+if grep -q -- 'headless-backend.so' <<<"$help"; then
+  backend=headless-backend.so
 fi
-XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so "$renderer" --no-config --idle-time=0 \
+if ! grep -q -- '--renderer' <<<"$help"; then
+  renderer=--use-pixman
+fi
+XDG_RUNTIME_DIR=$runtime weston --backend="$backend" "$renderer" --no-config --idle-time=0 \
   --socket="$socket" --width=1280 --height=800 >"$runtime/weston.log" 2>&1 &
 weston_pid=$!
 
