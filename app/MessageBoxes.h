@@ -87,7 +87,8 @@ private:
 
 // The real boxes, built from QMessageBox, a small input dialog and Qt's own
 // QFileDialog (the same on every desktop). Message and input boxes are centred
-// on the screen and never narrower than their caption needs.
+// on the screen where the program places its windows (not on Wayland), and
+// never narrower than their caption needs.
 class QtBoxes : public Boxes {
 public:
     QtBoxes();
