@@ -5,6 +5,7 @@
 
 #include "app/ErrorGuard.h"
 #include "app/MessageBoxes.h"
+#include "app/WindowFrame.h"
 #include "qt/Texts.h"
 #include "files/KeywordBuilder.h"
 #include "platform/AtomicFile.h"
@@ -252,8 +253,9 @@ TForm3::TForm3(QWidget* parent)
 TForm3::~TForm3() = default;
 
 void TForm3::setVisible(bool visible) {
-    // Centred on the desktop at every showing.
-    if (visible && !isVisible()) {
+    // Centred on the desktop at every showing, where the program places its
+    // windows (on Wayland the compositor places it).
+    if (visible && !isVisible() && PlacesOwnWindows()) {
         if (const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen()) {
             const QRect area = shown->availableGeometry();
             move(area.center() - QPoint(width() / 2, height() / 2));

@@ -1,6 +1,7 @@
 #include "app/MessageBoxes.h"
 
 #include "app/Captions.h"
+#include "app/WindowFrame.h"
 #include "qt/Texts.h"
 
 #include <QCloseEvent>
@@ -62,8 +63,12 @@ BoxAnswer AnswerOf(BoxButton button) {
 }
 
 // Puts a box in the middle of the screen its parent window is on (the
-// primary screen without a parent), rather than over the parent.
+// primary screen without a parent), rather than over the parent. Where the
+// compositor places windows the box stands where it puts it.
 void CentreOnScreen(QWidget& box) {
+    if (!PlacesOwnWindows()) {
+        return;
+    }
     const QWidget* parent = box.parentWidget();
     const QScreen* screen = parent != nullptr ? parent->window()->screen() : box.screen();
     if (screen == nullptr) {
@@ -75,19 +80,6 @@ void CentreOnScreen(QWidget& box) {
     QRect place = box.frameGeometry();
     place.moveCenter(screen->availableGeometry().center());
     box.move(place.topLeft());
-}
-
-// The width a box needs so that a window manager's title bar shows its whole
-// caption: the caption in a bold title font, plus the bar's icon, buttons and
-// margins.
-int CaptionWidth(const QString& caption, const QFont& font) {
-    QFont bold(font);
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    // The bar's icon and up to three buttons, each about a line high with
-    // room around it, and the margins at both ends.
-    const int button = metrics.height() + 8;
-    return metrics.horizontalAdvance(caption) + 4 * button + 24;
 }
 
 // A message box that tells a press of its own close box from a button (Qt

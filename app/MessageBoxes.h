@@ -73,7 +73,8 @@ private:
 };
 
 // The real boxes, built from QMessageBox, a small input dialog and the file
-// dialogs of FileDialogs. Message and input boxes are centred on the screen and
+// dialogs of FileDialogs. Message and input boxes are centred on the screen
+// where the program places its windows (not on Wayland), and
 // never narrower than their caption needs.
 class QtBoxes : public Boxes {
 public:

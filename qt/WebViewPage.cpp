@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -104,6 +106,20 @@ std::string EscapeControlCharacters(const QString& text) {
 WebViewPage::WebViewPage(QWidget* host, QObject* parent) : QObject(parent), host_(host) {
     refresh_.setInterval(kRefreshMs);
     connect(&refresh_, &QTimer::timeout, this, &WebViewPage::RequestSnapshot);
+}
+
+void WebViewPage::PrepareHost(QWidget* host) {
+    // Without OpenGL (the web engine's shared context could not be made) the
+    // window is better left drawn by the CPU: it would stay blank otherwise.
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    if (shared == nullptr || !shared->isValid()) {
+        return;
+    }
+    auto* placeholder = new QOpenGLWidget(host);
+    placeholder->setObjectName(QStringLiteral("WebViewPlaceholder"));
+    placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    placeholder->resize(0, 0);
+    placeholder->hide();
 }
 
 WebViewPage::~WebViewPage() {

@@ -79,6 +79,15 @@ public:
     explicit WebViewPage(QWidget* host, QObject* parent = nullptr);
     ~WebViewPage() override;
 
+    // Makes the window of a host ready for the view before it is first
+    // shown. The view draws through OpenGL, and Qt destroys a shown window
+    // and makes it anew when the first child that draws so comes into it; a
+    // Wayland compositor takes that for a new window and puts it in a new
+    // place. A hidden, empty OpenGL child makes the window one that draws
+    // through OpenGL from the start, so the view comes into it as it stands.
+    // Nothing is done where OpenGL does not work.
+    static void PrepareHost(QWidget* host);
+
     // Starts loading url (ASCII) and returns at once. Raises an error for a
     // URL that cannot be loaded at all.
     void Navigate(const std::string& url) override;

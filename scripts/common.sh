@@ -29,6 +29,8 @@ TAVRISK_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei qt6-translations-l10n
   xvfb xauth
+  # a headless compositor and Qt's Wayland platform, for the window's tests on Wayland
+  weston qt6-wayland
   desktop-file-utils appstream dpkg-dev file x11-utils lintian systemd
 )
 # scripts/lint's tools; scripts/fuzz's compiler and its libFuzzer runtime;

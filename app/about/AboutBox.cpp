@@ -1,6 +1,7 @@
 #include "app/about/AboutBox.h"
 
 #include "app/Fonts.h"
+#include "app/WindowFrame.h"
 
 #include "app/about/HyperLink.h"
 
@@ -127,9 +128,10 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm2::showEvent(QShowEvent* event) {
-    // Centred on the screen, wherever the main window is (it may be hidden).
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (parentWidget() != nullptr && parentWidget()->screen() != nullptr) {
+    // Centred on the screen, wherever the main window is (it may be hidden),
+    // where the program places its windows; on Wayland the compositor does.
+    const QScreen* screen = PlacesOwnWindows() ? QGuiApplication::primaryScreen() : nullptr;
+    if (screen != nullptr && parentWidget() != nullptr && parentWidget()->screen() != nullptr) {
         screen = parentWidget()->screen();
     }
     if (screen != nullptr) {

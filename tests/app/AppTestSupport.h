@@ -9,11 +9,15 @@
 #include "tests/qtsupport/QtTestSupport.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -123,6 +127,26 @@ inline void TypeText(QWidget* widget, const QString& text) {
 inline void PressKey(QWidget* widget, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(KeyTarget(widget), &press);
+}
+
+// The narrowest window whose whole caption the title bar that Qt draws itself
+// on Wayland (where the compositor draws none, as weston) shows: the bar
+// spans the window and its 3-pixel borders; it centres the caption by the
+// caption's width in the application font but writes it 14 pixels high, and
+// cuts it 5 pixels before its three 18-pixel buttons, which stand 5 pixels
+// apart and 8 from the right end, and after the 22-pixel icon at the left.
+inline int QtTitleBarWidthFor(const QString& caption) {
+    constexpr int kBorders = 2 * 3;
+    constexpr int kButtons = 3 * 18 + 2 * 5 + 8 + 5;
+    constexpr int kIcon = 3 + 5 + 22 + 5;
+    QFont written = QGuiApplication::font();
+    written.setPixelSize(14);
+    const int centredBy = QFontMetrics(QGuiApplication::font()).horizontalAdvance(caption);
+    const int drawn = QFontMetrics(written).horizontalAdvance(caption);
+    // The caption starts at (bar - centredBy) / 2, after the icon, and must
+    // end by bar - kButtons.
+    const int bar = std::max(2 * drawn - centredBy + 2 * kButtons, centredBy + 2 * kIcon);
+    return bar - kBorders;
 }
 
 }  // namespace tavrisk::app::test

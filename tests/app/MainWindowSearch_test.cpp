@@ -6,6 +6,7 @@
 #include "app/SearchSession.h"
 #include "app/SpinEdit.h"
 #include "app/StatusBar.h"
+#include "app/WindowFrame.h"
 #include "qt/Texts.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -18,11 +19,13 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlatformSurfaceEvent>
 #include <QDir>
 #include <QTableView>
 #include <QWebEngineView>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
@@ -281,6 +284,55 @@ TEST_F(MainWindowSearchTest, StopWithNoRun) {
     EXPECT_TRUE(form.Session().Run.StopRequested);
     EXPECT_FALSE(form.Session().Timer1.Enabled());
     EXPECT_FALSE(form.SpeedButton3->isEnabled());
+}
+
+// Counts the times a window's native window is destroyed.
+class NativeWindowWatch : public QObject {
+public:
+    explicit NativeWindowWatch(QWindow* window) { window->installEventFilter(this); }
+    int destroyed = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::PlatformSurface &&
+            static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+            ++destroyed;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The web view draws through OpenGL, and Qt makes a shown window anew when
+// the first child that draws so comes into it; a Wayland compositor takes
+// the new one for another window and puts it somewhere else. The window the
+// user sees stays where it is when the first search brings the view: on
+// Wayland it is not made anew; where the program places its windows (X11)
+// Qt puts one made anew back in its place.
+TEST_F(MainWindowSearchTest, TheFirstSearchKeepsTheWindowAsItStands) {
+    TestEngine engine;
+    engine.AddKeyword("FAX machine", 1);
+    UseEngine(engine, {"FAX machine"});
+    form.show();
+    ASSERT_TRUE(tavrisk::test::WaitFor([this] { return form.windowHandle() != nullptr && form.isVisible(); }));
+    QWindow* const shown = form.windowHandle();
+    const NativeWindowWatch watch(shown);
+    const QRect place = form.geometry();
+    form.SpinEdit1->SetValue(1);
+    boxes.inputs.push_back(QStringLiteral("0"));
+    form.N2Click();
+    SearchSession& session = form.Session();
+    ASSERT_NE(session.WebBrowser1.View(), nullptr);
+    ASSERT_TRUE(tavrisk::test::WaitFor([&] { return session.WebBrowser1.LoadsSucceeded() > 0; }, 30000));
+    form.N3Click();
+    WaitForTheEnd();
+    EXPECT_TRUE(form.isVisible());
+    if (PlacesOwnWindows()) {
+        EXPECT_EQ(form.geometry(), place);
+    } else {
+        EXPECT_EQ(form.windowHandle(), shown);
+        EXPECT_EQ(watch.destroyed, 0);
+    }
 }
 
 TEST_F(MainWindowSearchTest, AWholeRunWithTheWebView) {

@@ -4,14 +4,17 @@
 #include "app/StatusBar.h"
 #include "app/Captions.h"
 #include "app/CommandKeys.h"
+#include "app/WindowFrame.h"
 #include "qt/Texts.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTableView>
@@ -56,6 +59,19 @@ TEST_F(MainWindowTest, WindowCaptionSizeFontAndIcon) {
     // The status bar keeps the system's font.
     EXPECT_NE(form_.StatusBar1->font().families().value(0), QStringLiteral("SimSun"));
     EXPECT_EQ(form_.focusWidget(), form_.ListView1);
+}
+
+// Where the program places its windows the window starts in the middle of
+// the screen; on Wayland, where the compositor places it, it asks for no place.
+TEST_F(MainWindowTest, TheWindowIsPlacedOnlyWhereThePlatformLetsTheProgramPlaceIt) {
+    EXPECT_EQ(form_.testAttribute(Qt::WA_Moved), PlacesOwnWindows());
+    if (PlacesOwnWindows()) {
+        // Centred, give or take the frame's borders.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize borders = form_.frameGeometry().size() - form_.size();
+        EXPECT_LE((form_.frameGeometry().center() - area.center()).manhattanLength(),
+                  borders.width() + borders.height() + 2);
+    }
 }
 
 TEST_F(MainWindowTest, ToolBarHasNineFlatButtonsAtA56PixelPitch) {

@@ -1,5 +1,6 @@
 #include "app/MessageBoxes.h"
 #include "app/Captions.h"
+#include "app/WindowFrame.h"
 #include "qt/Texts.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -10,6 +11,11 @@
 #include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace tavrisk::app {
 namespace {
@@ -96,23 +102,54 @@ TEST(Boxes, InformationPlainAndErrorBoxesHaveTheirCaptionsAndOneButton) {
 
 // A window manager draws the caption in a bold title font beside an icon and
 // up to three buttons; a box with a short text is still wide enough for it.
+// On Wayland under weston Qt draws the bar itself and centres the caption
+// across it, in a larger font: the box is wide enough for that bar too.
 TEST(Boxes, ANarrowBoxIsWideEnoughForItsWholeCaption) {
     QtBoxes boxes;
-    for (const auto& show : std::vector<std::function<void()>>{
-             [&] { boxes.Plain(nullptr, QStringLiteral("File not found.")); },
-             [&] { boxes.Error(nullptr, QStringLiteral("File not found.")); },
-             [&] { boxes.Input(nullptr, AppTitle(), QStringLiteral("?"), QString()); }}) {
+    const bool wayland = !PlacesOwnWindows();
+    const QString prompt = QStringLiteral("搜索参数设置");
+    for (const auto& [boxCaption, show] : std::vector<std::pair<QString, std::function<void()>>>{
+             {AppTitle(), [&] { boxes.Plain(nullptr, QStringLiteral("File not found.")); }},
+             {AppTitle(), [&] { boxes.Error(nullptr, QStringLiteral("File not found.")); }},
+             {AppTitle(), [&] { boxes.Input(nullptr, AppTitle(), QStringLiteral("?"), QString()); }},
+             {prompt, [&] { boxes.Input(nullptr, prompt, QStringLiteral("?"), QStringLiteral("0")); }},
+             {QStringLiteral("信息"), [&] { boxes.Information(nullptr, QStringLiteral("?")); }}}) {
+        const QString& caption = boxCaption;  // clang 14 captures no structured binding
         int width = 0;
         int needed = 0;
         CatchModalBox(show, [&](QWidget* box) {
             QFont bold = box->font();
             bold.setBold(true);
             const QFontMetrics metrics(bold);
-            needed = metrics.horizontalAdvance(AppTitle()) + 4 * metrics.height();
+            needed = metrics.horizontalAdvance(caption) + 4 * metrics.height();
+            if (wayland) {
+                needed = std::max(needed, test::QtTitleBarWidthFor(caption));
+            }
             width = box->width();
             box->close();
         });
-        EXPECT_GE(width, needed);
+        EXPECT_GE(width, needed) << caption.toStdString();
+    }
+}
+
+// Where the compositor places windows (Wayland) no box asks for a place of
+// its own; elsewhere each is put in the middle of the screen.
+TEST(Boxes, BoxesArePlacedOnlyWhereThePlatformLetsTheProgramPlaceThem) {
+    QWidget window;
+    window.resize(240, 160);
+    window.show();
+    QtBoxes boxes;
+    for (const auto& show : std::vector<std::function<void()>>{
+             [&] { boxes.Information(&window, QStringLiteral("完成")); },
+             [&] { boxes.Error(&window, QStringLiteral("出错")); },
+             [&] { boxes.Input(&window, QStringLiteral("标题"), QStringLiteral("提示"), QString()); }}) {
+        bool moved = false;
+        auto shown = CatchModalBox(show, [&](QWidget* box) {
+            moved = box->testAttribute(Qt::WA_Moved);
+            box->close();
+        });
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(moved, PlacesOwnWindows()) << shown->title.toStdString();
     }
 }
 

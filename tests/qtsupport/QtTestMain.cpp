@@ -33,8 +33,10 @@ QApplication* application = nullptr;
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // No window on any screen: the offscreen platform, whatever the
-    // environment says, as tavrisk-harvest does.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // environment says, as tavrisk-harvest does; or the platform a test run
+    // names for itself (a compositor of its own, see UnderWeston.sh).
+    const QByteArray platform = qgetenv("TAVRISK_TEST_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     // Software drawing: the machines the tests run on have no GPU to give.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
