@@ -94,8 +94,7 @@ int CheckEngine(const HarvestOptions& options, std::ostream& err) {
     int status = 1;
     CatchErrors(
         [&] {
-            const QueryTemplate address =
-                options.urlTemplate.empty() ? QueryTemplate() : QueryTemplate::Parse(options.urlTemplate);
+            const QueryTemplate address = options.urlTemplate.value_or(QueryTemplate());
             const QueryTemplate::KeywordAddress first = address.ForKeyword(options.checkKeyword, options.host);
             const std::string url = BuildPageUrl(first.base, 0, first.tail);
             qt::WebViewPage view(nullptr);

@@ -72,10 +72,10 @@ CommandLine HarvestCommandLine(HarvestOptions& options) {
              std::string(Engine().queryTemplate) + ")",
          [&options](const std::string& value) -> std::optional<std::string> {
              std::string why;
-             if (!QueryTemplate::TryParse(value, why)) {
+             options.urlTemplate = QueryTemplate::TryParse(value, why);
+             if (!options.urlTemplate) {
                  return GbkForTerminal(why);
              }
-             options.urlTemplate = value;
              return std::nullopt;
          }},
         {"--private", "", "keep no cookies: a web profile of this run only", TakeSwitch(options.privateProfile)},

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "harvest-cli/RunKeeping.h"
+#include "harvest/QueryTemplate.h"
 #include "platform/CommandLine.h"
 #include "platform/RunOptions.h"
 #include "platform/SearchEngine.h"
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +23,11 @@ struct HarvestOptions {
     bool tsv = false;    // print the number's source columns too
     std::string output;  // file the numbers are appended to; empty: none
     std::string keywordFile;
-    std::string urlTemplate;      // the engine's query address template; empty: the fixed address
-    bool checking = false;        // --check: load one keyword's first page and report on it
-    std::string checkKeyword;     // its keyword, GBK
-    bool privateProfile = false;  // --private: no cookies kept from or for other runs
-    KeepingOptions keeping;       // --state, --on-verification, --status and their kin
+    std::optional<QueryTemplate> urlTemplate;  // the engine's query address; none: the fixed one
+    bool checking = false;                     // --check: load one keyword's first page and report on it
+    std::string checkKeyword;                  // its keyword, GBK
+    bool privateProfile = false;               // --private: no cookies kept from or for other runs
+    KeepingOptions keeping;                    // --state, --on-verification, --status and their kin
 };
 
 using HarvestArgs = CommandLineResult;

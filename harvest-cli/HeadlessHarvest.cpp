@@ -59,8 +59,8 @@ HeadlessHarvest::HeadlessHarvest(HarvestOptions options, std::ostream& out, std:
            },
            RunFields{keywords_, pageLines_, nextKeywordIndex_, foundCount_, seen_, options_.host}) {
     timer_.SetOnTimer([this] { Tick(); });
-    if (!options_.urlTemplate.empty()) {
-        run_.UseQueryTemplate(QueryTemplate::Parse(options_.urlTemplate));  // checked with the arguments
+    if (options_.urlTemplate) {
+        run_.UseQueryTemplate(*options_.urlTemplate);
     }
     // The page's console is no part of the progress; with the debug switch
     // it is shown, its control characters escaped.

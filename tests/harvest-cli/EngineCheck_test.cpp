@@ -114,7 +114,7 @@ TEST(HarvestCheck, AgainstTheEnginesForms) {
         options.checking = true;
         options.checkKeyword = c.keyword;
         // The engine reads word and pn wherever they stand.
-        options.urlTemplate = "http://{host}/baidu?pn={pn}&word={word}&ie=gb2312";
+        options.urlTemplate = QueryTemplate::Parse("http://{host}/baidu?pn={pn}&word={word}&ie=gb2312");
         std::ostringstream err;
         EXPECT_EQ(CheckEngine(options, err), c.status) << err.str();
         EXPECT_THAT(err.str(), HasSubstr(c.said));

@@ -91,7 +91,8 @@ TEST(HarvestArguments, TheQueryAddressAndTheCheck) {
               HarvestArgs::Run);
     EXPECT_TRUE(options.checking);
     EXPECT_EQ(options.checkKeyword, G("广州 传真："));
-    EXPECT_EQ(options.urlTemplate, "http://{host}/s?pn={pn}&wd={word}");
+    ASSERT_TRUE(options.urlTemplate.has_value());
+    EXPECT_EQ(options.urlTemplate->Text(), "http://{host}/s?pn={pn}&wd={word}");
     ParseHarvestArguments({"--url-template", "http://{host}/s?wd={word}"}, options, err);
     EXPECT_THAT(err.str(), HasSubstr("it must hold {pn} exactly once"));
     // A terminal that writes GBK: its bytes are kept.

@@ -975,7 +975,7 @@ TEST(HeadlessHarvestForms, AnotherQueryAddressServesTheRun) {
     engine.AddKeyword("fax", 5);
     engine.ServeForm("fax", TestEngine::PageForm::Link2026);
     EngineRun run(engine, "fax\r\n", 2);
-    run.options.urlTemplate = "http://{host}/baidu?word={word}&pn={pn}&ie=gb2312";
+    run.options.urlTemplate = QueryTemplate::Parse("http://{host}/baidu?word={word}&pn={pn}&ie=gb2312");
     HeadlessHarvest& harvest = run.Run();
     EXPECT_EQ(harvest.ExitCode(), 0) << run.err.str();
     EXPECT_THAT(engine.Requests(),

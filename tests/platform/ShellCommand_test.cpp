@@ -3,6 +3,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -44,10 +47,19 @@ TEST(ShellCommandTest, ACommandThatHangsIsKilledWithWhatItStarted) {
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
     ASSERT_FALSE(pid.empty());
     // Gone, or a zombie waiting for its new parent: not running any more.
+    // SIGKILL has been sent; on a loaded machine the child may take a moment
+    // to be scheduled and die, so its end is awaited (a process descriptor
+    // becomes readable when the process has ended).
+    const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, std::atoi(pid.c_str()), 0));
+    if (descriptor >= 0) {
+        pollfd ended{descriptor, POLLIN, 0};
+        EXPECT_EQ(poll(&ended, 1, 30000), 1) << "the shell's child is still running";
+        close(descriptor);
+    }
     const std::string stat = test::FileExists("/proc/" + pid + "/stat") ? test::ReadFile("/proc/" + pid + "/stat") : "";
-    const std::size_t close = stat.rfind(')');
-    if (close != std::string::npos) {
-        EXPECT_EQ(stat.substr(close + 2, 1), "Z") << stat;
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd != std::string::npos) {
+        EXPECT_EQ(stat.substr(nameEnd + 2, 1), "Z") << stat;
     }
 }
 
