@@ -46,10 +46,16 @@ std::optional<std::int64_t> ParseDurationSeconds(std::string_view text) {
 }
 
 std::string FormatDuration(std::int64_t seconds) {
-    if (seconds > 0 && seconds % 86400 == 0) return std::to_string(seconds / 86400) + "d";
-    if (seconds > 0 && seconds % 3600 == 0) return std::to_string(seconds / 3600) + "h";
-    if (seconds > 0 && seconds % 60 == 0) return std::to_string(seconds / 60) + "m";
-    return std::to_string(seconds) + "s";
+    if (seconds <= 0) return "0s";
+    std::string text;
+    for (const auto& [unit, name] : {std::pair<std::int64_t, char>{86400, 'd'}, {3600, 'h'}, {60, 'm'}, {1, 's'}}) {
+        if (seconds >= unit) {
+            if (!text.empty()) text.push_back(' ');
+            text.append(std::to_string(seconds / unit)).push_back(name);
+            seconds %= unit;
+        }
+    }
+    return text;
 }
 
 std::optional<BackoffRange> ParseBackoffRange(std::string_view text) {

@@ -65,9 +65,12 @@ RunStatusReport MakeRunStatus(const RunState& state, const std::string& stateFil
     r.Activity = RunActivityName(activity);
     r.WaitUntil = activity == RunActivity::Waiting ? state.WaitUntil : 0;
     // A run younger than an hour is paced over its own time: its first
-    // minutes would otherwise read as a pace of a few pages an hour.
-    r.PaceSeconds = std::clamp<std::int64_t>(now - state.StartedAt, 1, 3600);
-    r.PagesPerHour = state.PagesInLastHour(now) * 3600 / r.PaceSeconds;
+    // minutes would otherwise read as a pace of a few pages an hour. A run
+    // that has ended is paced over its last hour, as it was when it ended.
+    const bool going = activity == RunActivity::Reading || activity == RunActivity::Waiting;
+    const std::int64_t paceEnd = going ? now : std::min(now, std::max(state.UpdatedAt, state.StartedAt));
+    r.PaceSeconds = std::clamp<std::int64_t>(paceEnd - state.StartedAt, 1, 3600);
+    r.PagesPerHour = state.PagesInLastHour(paceEnd) * 3600 / r.PaceSeconds;
     if (activity == RunActivity::Reading || activity == RunActivity::Waiting) {
         // Pages still to read: those of the keywords left, at the pages a
         // keyword took so far (the page limit before the first is done).
@@ -93,8 +96,8 @@ std::string FormatRunStatusText(const RunStatusReport& r) {
     };
     line("state", r.StateFile);
     line("list", r.List);
-    line("keyword", std::to_string(r.KeywordNumber) + " of " + std::to_string(r.KeywordCount) + " (" +
-                        EscapeTerminalControls(r.Keyword) + ")");
+    line("keyword", std::to_string(r.KeywordNumber) + " of " + std::to_string(r.KeywordCount) +
+                        (r.Keyword.empty() ? "" : " (" + EscapeTerminalControls(r.Keyword) + ")"));
     line("page", std::to_string(r.Page));
     line("numbers found", std::to_string(r.Found));
     line("pages read", std::to_string(r.PagesRead));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrisk {
@@ -30,10 +31,11 @@ TEST(BackoffTest, DurationsAndRangesAsWritten) {
     for (const char* bad : {"1h", "1h,90s", "1h,", ",1h", "1m,25h", "1m,1h,2h"}) {
         EXPECT_EQ(ParseBackoffRange(bad), std::nullopt) << bad;
     }
-    EXPECT_EQ(FormatDuration(900), "15m");
-    EXPECT_EQ(FormatDuration(5400), "90m");
-    EXPECT_EQ(FormatDuration(7200), "2h");
-    EXPECT_EQ(FormatDuration(0), "0s");
+    // A jittered wait reads in its units, not as a count of seconds.
+    for (const auto& [seconds, text] : std::vector<std::pair<std::int64_t, std::string>>{
+             {900, "15m"}, {5400, "1h 30m"}, {7200, "2h"}, {0, "0s"}, {1043, "17m 23s"}, {90061, "1d 1h 1m 1s"}}) {
+        EXPECT_EQ(FormatDuration(seconds), text) << seconds;
+    }
 }
 
 TEST(BackoffTest, DoublesFromTheLeastToTheMostWithinTheJitter) {

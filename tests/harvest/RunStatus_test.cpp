@@ -91,6 +91,20 @@ TEST_F(RunStatusTest, EachStateOfARunReads) {
     EXPECT_NE(done.find("now: finished\n"), std::string::npos) << done;
     EXPECT_NE(done.find("expected end: -\n"), std::string::npos) << done;
 
+    // A run that finished two hours ago past its list's end: no keyword to
+    // name, and the pace it had in its last hour.
+    RunState ended = finished;
+    ended.KeywordIndex = ended.KeywordCount;
+    ended.Keyword.clear();
+    ended.StartedAt = kNow - 20000;
+    ended.UpdatedAt = kNow - 7200;
+    ended.RecentPages.clear();
+    for (int i = 0; i < 360; ++i) ended.RecentPages.push_back(ended.UpdatedAt - 3590 + i * 10);
+    const RunStatusReport endedReport = MakeRunStatus(ended, "/s/run.state", false, kNow);
+    EXPECT_EQ(endedReport.PagesPerHour, 360);
+    EXPECT_NE(FormatRunStatusText(endedReport).find("keyword: 400 of 400\n"), std::string::npos)
+        << FormatRunStatusText(endedReport);
+
     // A run started ten minutes ago with 60 pages read goes at 360 an hour,
     // not at 60.
     RunState young = reading;
