@@ -19,14 +19,14 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Folder() {
-    const fs::path dir = fs::temp_directory_path() / "tavrisk-runstate-bench";
+    fs::path dir = fs::temp_directory_path() / "tavrisk-runstate-bench";
     fs::create_directories(dir);
     return dir;
 }
 
 const std::string& MillionList() {
     static const std::string path = [] {
-        const std::string file = (Folder() / "million.txt").string();
+        std::string file = (Folder() / "million.txt").string();
         std::ofstream out(file, std::ios::binary);
         for (int i = 0; i < 1'000'000; ++i) out << "product phrase " << i << " fax\r\n";
         return file;
@@ -42,7 +42,7 @@ std::int64_t Now() {
 // list read as the program imports it, named by its hash, and the state
 // opened, which takes its locks and writes it once.
 void StartOrResume(benchmark::State& state, bool resume) {
-    const std::string list = MillionList();
+    const std::string& list = MillionList();
     const std::string statePath = (Folder() / "million.state").string();
     const std::string output = (Folder() / "million-out.txt").string();
     std::ofstream(output, std::ios::trunc).close();

@@ -170,7 +170,7 @@ TEST_F(RunKeepingTest, AWaitedOutVerificationGoesOnAtTheSamePage) {
     const std::vector<std::string> requests = engine.Requests();
     ASSERT_EQ(requests.size(), 3U * 4U + 2U);
     // Page 3 of kw1 asked for three times: once, then once after each wait.
-    const std::string page3 = requests[2];
+    const std::string& page3 = requests[2];
     EXPECT_EQ(requests[3], page3);
     EXPECT_EQ(requests[4], page3);
     std::vector<std::string> expected;

@@ -72,7 +72,7 @@ TEST(BackoffTest, OneProbePerWaitUntilTheEngineAnswersOrTheRunGivesUp) {
     EXPECT_EQ(probes, (std::vector<std::int64_t>{15 * kMinute}));
     EXPECT_FALSE(wait.Waiting());
     // Nothing more comes until the probe's answer is told.
-    clock.Advance(10 * 3600'000);
+    clock.Advance(std::int64_t{10} * 3600'000);
     EXPECT_EQ(probes.size(), 1U);
 
     // The verification page again: 30, then 60 min; then the last wait is cut

@@ -13,7 +13,6 @@
 namespace tavrisk {
 namespace {
 
-using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 

@@ -45,8 +45,8 @@ RunState ReadingState() {
     s.Requests = 100;
     s.Verifications = 1;
     s.WaitedSeconds = 900;
-    for (int i = 0; i < 360; ++i) s.RecentPages.push_back(kNow - 3600 + 10 + i * 10);  // 360 in the hour
-    s.RecentPages.push_back(kNow - 4000);                                              // older: not counted
+    for (int i = 0; i < 360; ++i) s.RecentPages.push_back(kNow - 3600 + 10 + i * std::int64_t{10});  // 360 in the hour
+    s.RecentPages.push_back(kNow - 4000);  // older: not counted
     s.UpdatedAt = kNow - 5;
     return s;
 }
@@ -99,7 +99,7 @@ TEST_F(RunStatusTest, EachStateOfARunReads) {
     ended.StartedAt = kNow - 20000;
     ended.UpdatedAt = kNow - 7200;
     ended.RecentPages.clear();
-    for (int i = 0; i < 360; ++i) ended.RecentPages.push_back(ended.UpdatedAt - 3590 + i * 10);
+    for (int i = 0; i < 360; ++i) ended.RecentPages.push_back(ended.UpdatedAt - 3590 + i * std::int64_t{10});
     const RunStatusReport endedReport = MakeRunStatus(ended, "/s/run.state", false, kNow);
     EXPECT_EQ(endedReport.PagesPerHour, 360);
     EXPECT_NE(FormatRunStatusText(endedReport).find("keyword: 400 of 400\n"), std::string::npos)

@@ -14,6 +14,7 @@ ChildProgram::ChildProgram(const std::vector<std::string>& argv, const std::stri
                            const std::string& errPath) {
     std::vector<std::string> args = argv;
     std::vector<char*> pointers;
+    pointers.reserve(args.size() + 1);
     for (std::string& arg : args) pointers.push_back(arg.data());
     pointers.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -46,13 +47,13 @@ void ChildProgram::Signal(int signal) const {
 std::optional<int> ChildProgram::ExitStatus(int timeoutMs) {
     // Polls the child: this is a guard against a hang, not a measure of time.
     for (int waited = 0; Running() && waited < timeoutMs; waited += 20) {
-        const timespec pause{0, 20 * 1000 * 1000};
+        const timespec pause{0, 20L * 1000 * 1000};
         nanosleep(&pause, nullptr);
     }
     if (Running()) {
         Signal(SIGKILL);
         while (Running()) {
-            const timespec pause{0, 1000 * 1000};
+            const timespec pause{0, 1000L * 1000};
             nanosleep(&pause, nullptr);
         }
         return std::nullopt;
