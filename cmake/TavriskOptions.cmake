@@ -48,6 +48,41 @@ function(tavrisk_core_library name dir)
   target_link_libraries(${name} PUBLIC tavrisk_options)
 endfunction()
 
+# The test programs of a build with TAVRISK_TEST_PCH share two precompiled
+# headers, GoogleTest's (the Qt-free tests) and GoogleTest's with the common Qt
+# headers (the Qt tests, which compile with other flags): every test program
+# parses them again otherwise, a second or two each in the sanitizer build.
+# The first test program of each kind makes its header, the others reuse it;
+# GCC refuses a header made with other flags (-Winvalid-pch, an error here).
+# The release build leaves it off, so that every test file is still compiled
+# on its own includes and clang-tidy reads the compile commands as they are.
+option(TAVRISK_TEST_PCH "Precompile the headers the test programs share" OFF)
+set(TAVRISK_TEST_PCH_HEADERS <gmock/gmock.h> <gtest/gtest.h> <functional> <string> <vector>)
+set(TAVRISK_QT_TEST_PCH_HEADERS ${TAVRISK_TEST_PCH_HEADERS}
+  <QApplication> <QDir> <QKeyEvent> <QLabel> <QLineEdit> <QString> <QTimer> <QWidget>)
+
+# tavrisk_test_precompiled_headers(TARGET): TARGET makes or reuses the
+# precompiled header of its kind (Qt test or not) when TAVRISK_TEST_PCH is on.
+function(tavrisk_test_precompiled_headers target)
+  if(NOT TAVRISK_TEST_PCH)
+    return()
+  endif()
+  if(TAVRISK_TEST_MAIN STREQUAL "GTest::gtest_main")
+    set(kind core)
+    set(headers ${TAVRISK_TEST_PCH_HEADERS})
+  else()
+    set(kind qt)
+    set(headers ${TAVRISK_QT_TEST_PCH_HEADERS})
+  endif()
+  get_property(host GLOBAL PROPERTY tavrisk_test_pch_${kind})
+  if(host)
+    target_precompile_headers(${target} REUSE_FROM ${host})
+  else()
+    target_precompile_headers(${target} PRIVATE ${headers})
+    set_property(GLOBAL PROPERTY tavrisk_test_pch_${kind} ${target})
+  endif()
+endfunction()
+
 # tavrisk_add_tests(DIR LIBS...): one test program per DIR/*_test.cpp, each
 # registered with CTest under its file name. Its main comes from
 # TAVRISK_TEST_MAIN when the caller sets it (the Qt tests' own main), else
@@ -63,6 +98,7 @@ function(tavrisk_add_tests dir)
       set(TAVRISK_TEST_MAIN GTest::gtest_main)
     endif()
     target_link_libraries(${target} PRIVATE ${ARGN} tavrisk_test_support GTest::gtest GTest::gmock ${TAVRISK_TEST_MAIN} tavrisk_options)
+    tavrisk_test_precompiled_headers(${target})
     set(environment "QT_QPA_PLATFORM=offscreen")
     if(group MATCHES "^(app|qt|harvest-cli)$")
       # Under AddressSanitizer: the web engine's own code frees some objects
