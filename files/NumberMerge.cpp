@@ -205,11 +205,11 @@ std::size_t MergeSort(const std::string& destination, const JoinedFile& joined) 
     lines.erase(kept, lines.end());
 
     AtomicFileWriter writer(destination);
-    std::string numberLine;  // reused: its room is kept from line to line
+    // Straight from the sources' text into the writer's buffer: a merge of
+    // millions of numbers copies none of them on the way.
     for (const auto& line : lines) {
-        numberLine.clear();
-        AppendNumberLine(numberLine, view(line));
-        writer.Write(numberLine);
+        writer.Write(view(line));
+        writer.Write(kNumberLineEnd);
     }
     writer.Commit();
     return lines.size();

@@ -2,21 +2,15 @@
 
 namespace tavrisk {
 
-namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
-
-}  // namespace
-
 void AppendNumberLine(std::string& text, std::string_view number) {
     text += number;
-    text += kLineEnd;
+    text += kNumberLineEnd;
 }
 
 std::string NumberLines(std::span<const std::string> numbers) {
     std::size_t size = 0;
     for (const std::string& number : numbers) {
-        size += number.size() + kLineEnd.size();
+        size += number.size() + kNumberLineEnd.size();
     }
     std::string text;
     text.reserve(size);

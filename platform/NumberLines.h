@@ -10,6 +10,9 @@ namespace tavrisk {
 // it is written: the result list saved, the results journal, a headless
 // run's output file and a merge of number files.
 
+// The end of every number line.
+inline constexpr std::string_view kNumberLineEnd = "\r\n";
+
 // Appends number and its line end to text.
 void AppendNumberLine(std::string& text, std::string_view number);
 
